@@ -1,0 +1,41 @@
+// Shared main of the test programs: JUCE's message manager for the whole run, and a
+// logger that turns every JUCE assertion into a test failure.
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "TestSupport.h"
+
+namespace testsupport
+{
+namespace
+{
+std::atomic<int> allowDepth { 0 };
+
+class AssertionLogger final : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure") && ! assertionsAllowed())
+            ADD_FAILURE() << message;
+    }
+};
+} // namespace
+
+ScopedAllowAssertions::ScopedAllowAssertions() { ++allowDepth; }
+ScopedAllowAssertions::~ScopedAllowAssertions() { --allowDepth; }
+bool assertionsAllowed() { return allowDepth.load() > 0; }
+} // namespace testsupport
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    testsupport::AssertionLogger logger;
+    juce::Logger::setCurrentLogger (&logger);
+
+    const int result = RUN_ALL_TESTS();
+
+    juce::Logger::setCurrentLogger (nullptr);
+    return result;
+}

@@ -21,10 +21,10 @@ constexpr Spec bln (const char* id, const char* name, bool def)
     return { id, name, Kind::boolean, 0.0f, 1.0f, def ? 1.0f : 0.0f, 1.0f, nullptr, 0 };
 }
 
-template <int n>
+template <size_t n>
 constexpr Spec chc (const char* id, const char* name, const char* const (&texts)[n], int def)
 {
-    return { id, name, Kind::choice, 0.0f, (float) (n - 1), (float) def, 1.0f, texts, n };
+    return { id, name, Kind::choice, 0.0f, (float) (n - 1), (float) def, 1.0f, texts, (int) n };
 }
 } // namespace
 

@@ -1,0 +1,166 @@
+// The 54 parameters as a host sees them: order, IDs, names, kinds, ranges, skews, defaults.
+#include <gtest/gtest.h>
+
+#include "processor/Parameters.h"
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+struct ParameterFixture : ::testing::Test
+{
+    KestrovaleAudioProcessor processor;
+
+    juce::RangedAudioParameter& parameter (const char* id)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+};
+} // namespace
+
+TEST_F (ParameterFixture, HostOrderMatchesTheTableAndKeyIndices)
+{
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 54);
+    ASSERT_EQ (Parameters::count, 54);
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), Parameters::table[i].id) << i;
+        EXPECT_EQ (ranged->getName (100), Parameters::table[i].name) << i;
+        EXPECT_EQ (ranged->getVersionHint(), 1) << i;
+        EXPECT_TRUE (ranged->isAutomatable()) << i;
+        EXPECT_FALSE (ranged->isMetaParameter()) << i;
+        EXPECT_TRUE (ranged->getLabel().isEmpty()) << i;
+    }
+
+    const std::pair<int, const char*> spots[] {
+        { 0, "x" }, { 13, "erPattern" }, { 19, "preDelayLink" }, { 51, "bypass" }, { 53, "output" },
+    };
+
+    for (auto [index, id] : spots)
+        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[index])->getParameterID(), id);
+
+    EXPECT_EQ (params[0]->getName (100), "Pan X");
+    EXPECT_EQ (params[24]->getName (100), "Mod Time");
+    EXPECT_EQ (params[41]->getName (100), "Guard Detect");
+}
+
+TEST_F (ParameterFixture, KindsRangesAndDefaultsFollowTheTable)
+{
+    for (const auto& spec : Parameters::table)
+    {
+        auto& p = parameter (spec.id);
+        const auto range = p.getNormalisableRange();
+        SCOPED_TRACE (spec.id);
+
+        switch (spec.kind)
+        {
+            case Parameters::Kind::floating:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
+                EXPECT_EQ (range.interval, 0.0f);
+                EXPECT_FALSE (range.symmetricSkew);
+                break;
+            case Parameters::Kind::boolean:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&p), nullptr);
+                break;
+            case Parameters::Kind::choice:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (&p), nullptr);
+                break;
+        }
+
+        EXPECT_EQ (range.start, spec.min);
+        EXPECT_EQ (range.end, spec.max);
+        // A skewed range returns its default through the normalised form, to rounding level.
+        EXPECT_FLOAT_EQ (range.convertFrom0to1 (p.getDefaultValue()), spec.defaultValue);
+        EXPECT_FLOAT_EQ (processor.readParameter (spec.id), spec.defaultValue);
+    }
+
+    // Typed spot checks against the published values, independent of the table.
+    EXPECT_EQ (processor.readParameter ("y"), 0.35f);
+    EXPECT_EQ (processor.readParameter ("spectralLpf"), 20000.0f);
+    EXPECT_EQ (processor.readParameter ("globalDecay"), 2.2f);
+    EXPECT_FLOAT_EQ (processor.readParameter ("release"), 300.0f);
+    EXPECT_EQ (parameter ("decay").getNormalisableRange().start, 0.15f);
+    EXPECT_EQ (parameter ("guardHigh").getNormalisableRange().end, 22000.0f);
+}
+
+TEST_F (ParameterFixture, BoolAndChoiceDefaultsAndTexts)
+{
+    const std::pair<const char*, float> bools[] {
+        { "preDelayLink", 1.0f }, { "mono", 0.0f }, { "protectLows", 1.0f },
+        { "guardAuto", 1.0f }, { "guardFreeze", 0.0f }, { "bypass", 0.0f },
+    };
+
+    for (auto [id, value] : bools)
+        EXPECT_EQ (processor.readParameter (id), value) << id;
+
+    struct ChoiceCase { const char* id; juce::StringArray texts; int defaultIndex; };
+    const ChoiceCase choices[] {
+        { "erPattern", { "STUDIO", "ROOM", "HALL", "CHAMBER" }, 1 },
+        { "modTarget", { "NONE", "PAN", "LEVEL", "ER", "TAIL" }, 0 },
+        { "spaceType", { "STUDIO", "ROOM", "CHAMBER", "HALL", "PLATE" }, 3 },
+    };
+
+    for (const auto& c : choices)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter (c.id));
+        ASSERT_NE (choice, nullptr);
+        EXPECT_EQ (choice->choices, c.texts) << c.id;
+        EXPECT_EQ (choice->getIndex(), c.defaultIndex) << c.id;
+    }
+
+    // A stored 3.0 reads back as index 3 of each list.
+    for (auto* id : { "spaceType", "erPattern" })
+        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (3.0f));
+
+    EXPECT_EQ (juce::roundToInt (processor.readParameter ("spaceType")), 3);
+    EXPECT_EQ (parameter ("spaceType").getCurrentValueAsText(), "HALL");
+    EXPECT_EQ (parameter ("erPattern").getCurrentValueAsText(), "CHAMBER");
+}
+
+TEST_F (ParameterFixture, SkewsPutTheCentreValueMidTravel)
+{
+    struct SkewCase { const char* id; float skew; float atHalf; };
+    const SkewCase cases[] {
+        { "directHpf", 0.2808425f, 120.0f },
+        { "guardLow", 0.3036946f, 120.0f },
+        { "spectralHpf", 0.2766474f, 100.0f },
+        { "spectralLpf", 0.7564708f, 10000.0f },
+        { "guardHigh", 0.7564708f, 10000.0f },
+        { "modRate", 0.2962928f, 0.5f },
+        { "decay", 0.4795778f, 2.0f },
+        { "globalDecay", 0.4795778f, 2.0f },
+        { "release", 0.3543584f, 300.0f },
+        { "earlySize", 1.0000001f, 1.1f },
+        { "x", 1.0f, 0.0f },
+        { "output", 1.0f, -6.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto range = parameter (c.id).getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.skew, c.skew) << c.id;
+        EXPECT_NEAR (range.convertFrom0to1 (0.5f), c.atHalf, std::abs (c.atHalf) * 1e-5f + 1e-6f) << c.id;
+    }
+
+    // Only earlySize's midpoint lands one ulp above 0.5; every other linear range is exactly 1.
+    EXPECT_NE (parameter ("earlySize").getNormalisableRange().skew, 1.0f);
+    EXPECT_EQ (parameter ("mix").getNormalisableRange().skew, 1.0f);
+    EXPECT_EQ (parameter ("phaseOffset").getNormalisableRange().skew, 1.0f);
+}
+
+TEST_F (ParameterFixture, DefaultsInNormalisedForm)
+{
+    const std::pair<const char*, float> cases[] {
+        { "decay", 0.5f }, { "release", 0.5f }, { "globalDecay", 0.5252f }, { "directHpf", 0.2619f },
+        { "spectralHpf", 0.2813f }, { "spectralLpf", 0.9234f }, { "modRate", 0.4021f },
+        { "guardLow", 0.4281f }, { "guardHigh", 0.7635f }, { "earlySize", 0.4444f },
+    };
+
+    for (auto [id, normalised] : cases)
+        EXPECT_NEAR (parameter (id).getDefaultValue(), normalised, 1e-4f) << id;
+}

@@ -1,0 +1,269 @@
+// The saved state block: exact bytes, round trips, and every way a load is refused.
+#include <gtest/gtest.h>
+
+#include "processor/Parameters.h"
+#include "processor/PluginProcessor.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+juce::MemoryBlock saveState (KestrovaleAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void loadState (KestrovaleAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+// A block in the saved format around any text.
+juce::MemoryBlock blockAround (const juce::String& xmlText, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::vector<float> allValues (KestrovaleAudioProcessor& p)
+{
+    std::vector<float> values;
+
+    for (const auto& spec : Parameters::table)
+        values.push_back (p.readParameter (spec.id));
+
+    return values;
+}
+
+void setPlain (KestrovaleAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+// A change made as an undoable transaction on the state tree, as the editor's preset load
+// does, so the undo history is not empty.
+void makeUndoableChange (KestrovaleAudioProcessor& p)
+{
+    p.apvts.copyState(); // writes the parameter elements into the tree
+    p.undoManager.beginNewTransaction ("edit");
+    p.apvts.state.getChildWithProperty ("id", "mix").setProperty ("value", 0.25f, &p.undoManager);
+    p.undoManager.beginNewTransaction();
+    ASSERT_TRUE (p.undoManager.canUndo());
+    ASSERT_EQ (p.readParameter ("mix"), 0.25f);
+}
+
+struct SavedStateFixture : ::testing::Test
+{
+    KestrovaleAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (SavedStateFixture, FreshBlockHasTheExactLayout)
+{
+    const auto block = saveState (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8), block.getSize() - 9);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n\t"));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KESTROVALE_STATE>"));
+    EXPECT_TRUE (text.endsWith ("</KESTROVALE_STATE>"));
+    EXPECT_EQ (text.indexOf ("?>"), 36); // the declaration is 38 bytes
+    EXPECT_EQ (text.substring (38, 39), " ");
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    EXPECT_EQ (xml->getNumChildElements(), 54);
+
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+        EXPECT_EQ (child->getNumChildElements(), 0);
+        EXPECT_TRUE (Parameters::find (child->getStringAttribute ("id").toRawUTF8()) != nullptr);
+    }
+
+    auto* depth = xml->getChildByAttribute ("id", "y");
+    ASSERT_NE (depth, nullptr);
+    EXPECT_EQ ((float) depth->getDoubleAttribute ("value"), 0.35f);
+}
+
+TEST_F (SavedStateFixture, SavingTwiceGivesIdenticalBlocks)
+{
+    EXPECT_EQ (saveState (processor), saveState (processor));
+}
+
+TEST_F (SavedStateFixture, RoundTripRestoresEveryValueAndTheBytes)
+{
+    juce::Random random (1234);
+
+    for (auto* param : processor.getParameters())
+        param->setValueNotifyingHost (random.nextFloat());
+
+    const auto saved = saveState (processor);
+    const auto values = allValues (processor);
+
+    KestrovaleAudioProcessor other;
+    loadState (other, saved);
+    EXPECT_EQ (allValues (other), values);
+    EXPECT_EQ (saveState (other), saved);
+}
+
+TEST_F (SavedStateFixture, UnacceptableBlocksChangeNothing)
+{
+    const auto good = saveState (processor);
+    setPlain (processor, "decay", 5.0f);
+    makeUndoableChange (processor);
+    const auto before = saveState (processor);
+
+    auto withBytes = [&] (int offset, std::initializer_list<juce::uint8> replacement)
+    {
+        auto block = good;
+
+        for (auto b : replacement)
+            static_cast<juce::uint8*> (block.getData())[offset++] = b;
+
+        return block;
+    };
+
+    struct Case { const char* name; juce::MemoryBlock block; };
+    const Case cases[] {
+        { "empty", {} },
+        { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
+        { "wrong magic", withBytes (0, { 0x57 }) },
+        { "zero length", withBytes (4, { 0, 0, 0, 0 }) },
+        { "top bit set", withBytes (4, { 0x10, 0, 0, 0x80 }) },
+        { "not XML", blockAround ("this is not xml <<<") },
+        { "other root", blockAround ("<OTHER_STATE><PARAM id=\"decay\" value=\"1\"/></OTHER_STATE>") },
+        { "prefix root", blockAround ("<KESTROVALE_STATE_X><PARAM id=\"decay\" value=\"1\"/></KESTROVALE_STATE_X>") },
+        { "XML in a wrong-magic block", blockAround ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"1\"/></KESTROVALE_STATE>", 0x21324357) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (saveState (processor), before);
+        EXPECT_EQ (processor.readParameter ("decay"), 5.0f);
+        EXPECT_TRUE (processor.undoManager.canUndo());
+    }
+
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (saveState (processor), before);
+}
+
+TEST_F (SavedStateFixture, AcceptedLoadsClearTheUndoHistory)
+{
+    const auto good = saveState (processor);
+    makeUndoableChange (processor);
+    loadState (processor, good);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_EQ (processor.readParameter ("mix"), 1.0f);
+}
+
+TEST_F (SavedStateFixture, PartialAndLowerCaseBlocks)
+{
+    setPlain (processor, "output", -6.0f);
+    setPlain (processor, "mix", 0.5f);
+
+    // Only the named parameters change; a PARAM without a value gives the default. The
+    // lower-case root tag is accepted (JUCE asserts on a case-insensitive match, by design).
+    testsupport::ScopedAllowAssertions lowerCaseTag;
+    loadState (processor, blockAround ("<kestrovale_state><PARAM id=\"decay\" value=\"4.5\"/>"
+                                       "<PARAM id=\"mix\"/><PARAM id=\"nonsense\" value=\"3\"/></kestrovale_state>"));
+
+    EXPECT_EQ (processor.readParameter ("decay"), 4.5f);
+    EXPECT_EQ (processor.readParameter ("mix"), 1.0f);
+    EXPECT_EQ (processor.readParameter ("output"), -6.0f);
+    EXPECT_EQ (processor.readParameter ("x"), 0.0f);
+
+    // A block written after such a load keeps the unknown element and every parameter.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saveState (processor).getData(),
+                                                            (int) saveState (processor).getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 55);
+    EXPECT_NE (xml->getChildByAttribute ("id", "nonsense"), nullptr);
+}
+
+TEST_F (SavedStateFixture, LengthFieldLimitsOrIsLimitedByTheData)
+{
+    const juce::String text ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"3\"/></KESTROVALE_STATE>");
+
+    // Length larger than the data: read as far as the data goes.
+    auto longer = blockAround (text);
+    static_cast<juce::uint32*> (longer.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 100000);
+    loadState (processor, longer);
+    EXPECT_EQ (processor.readParameter ("decay"), 3.0f);
+
+    // Length shorter than the text: the cut text no longer parses to the root, so nothing changes.
+    auto shorter = blockAround (text.replace ("value=\"3\"", "value=\"6\""));
+    static_cast<juce::uint32*> (shorter.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 20);
+    loadState (processor, shorter);
+    EXPECT_EQ (processor.readParameter ("decay"), 3.0f);
+}
+
+TEST_F (SavedStateFixture, HostileBlocksNeverCrashAndChangeNothingUnlessAcceptable)
+{
+    // Random, truncated and mutated blocks, fixed seed. JUCE asserts on text that is not
+    // UTF-8 before rejecting it; that is expected for hostile input.
+    testsupport::ScopedAllowAssertions hostileInput;
+    const auto good = saveState (processor);
+    juce::Random random (20261213);
+
+    for (int i = 0; i < 10000; ++i)
+    {
+        juce::MemoryBlock block;
+
+        switch (i % 3)
+        {
+            case 0:
+                block.setSize ((size_t) random.nextInt (300));
+                for (size_t b = 0; b < block.getSize(); ++b)
+                    static_cast<juce::uint8*> (block.getData())[b] = (juce::uint8) random.nextInt (256);
+                if (i % 2 == 0 && block.getSize() >= 4)
+                    std::memcpy (block.getData(), good.getData(), 4); // right magic, random rest
+                break;
+
+            case 1:
+                block = juce::MemoryBlock (good.getData(), (size_t) random.nextInt ((int) good.getSize()));
+                break;
+
+            default:
+                block = good;
+                for (int m = 0, n = 1 + random.nextInt (8); m < n; ++m)
+                    static_cast<juce::uint8*> (block.getData())[random.nextInt ((int) block.getSize())]
+                        = (juce::uint8) random.nextInt (256);
+                break;
+        }
+
+        const auto before = saveState (processor);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        const bool acceptable = xml != nullptr && xml->hasTagName ("KESTROVALE_STATE");
+
+        if (! acceptable)
+        {
+            ASSERT_EQ (saveState (processor), before) << "block " << i;
+        }
+
+        // Keep the next round comparable: return to the good state.
+        loadState (processor, good);
+    }
+}

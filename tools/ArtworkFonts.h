@@ -32,11 +32,11 @@ inline TextStyleMetrics metricsFor (TextStyle style) noexcept
     switch (style)
     {
         case TextStyle::sectionTitle: return { true,  12.0f, 14.0f, 0.95f, 0.14f, 0xffffffff };
-        case TextStyle::caption:      return { true,  10.0f, 11.0f, 0.90f, 0.05f, 0xffcfc3ae };
-        case TextStyle::group:        return { true,   9.0f, 11.0f, 0.90f, 0.10f, 0xff9d9384 };
-        case TextStyle::viewLabel:    return { true,   8.5f, 10.0f, 0.92f, 0.16f, 0xff8a8174 };
+        case TextStyle::caption:      return { true,  10.0f, 10.0f, 0.90f, 0.05f, 0xffcfc3ae };
+        case TextStyle::group:        return { true,   9.0f, 10.0f, 0.90f, 0.10f, 0xffaaa091 };
+        case TextStyle::viewLabel:    return { true,   9.0f, 10.0f, 0.92f, 0.16f, 0xff978d80 };
         case TextStyle::value:        return { false, 10.0f, 19.0f, 0.95f, 0.02f, 0xffddcdb5 };
-        case TextStyle::scale:        return { false,  8.0f,  9.0f, 0.92f, 0.02f, 0xff7d7568 };
+        case TextStyle::scale:        return { false,  8.0f,  9.0f, 0.92f, 0.02f, 0xff8d8477 };
         case TextStyle::brand:        return { true,  24.0f, 28.0f, 1.00f, 0.24f, 0xffdacab2 };
         case TextStyle::brandSmall:   return { true,   9.0f, 11.0f, 1.00f, 0.30f, 0xff9d9384 };
     }

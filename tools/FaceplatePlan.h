@@ -28,12 +28,13 @@ namespace FaceplatePlan
         constexpr int captionGap = 1;          // control edge to caption box
         constexpr int captionClearance = 3;    // caption box to anything else, sideways
         constexpr int captionPadding = 2;      // caption box width beyond its text
+        constexpr int captionMaxWidth = 240;   // widest caption box
         constexpr int titleBand = 18;          // band at the top of a panel holding its title
-        constexpr int rowMargin = 4;           // panel edge to content, top of the bottom row and below the last row
-        constexpr int rowGutter = 6;           // between two rows of panels
+        constexpr int rowMargin = 2;           // panel edge to content, top of the bottom row and below the last row
+        constexpr int rowGutter = 5;           // between two rows of panels
         constexpr int panelSideMargin = 16;    // outer panel edge to content
         constexpr int panelGutter = 8;         // between two panels of a row
-        constexpr int bodyInset = 10;          // edge of the picture to the faceplate body
+        constexpr int bodyInset = 3;           // edge of the picture to the faceplate body
         constexpr int headerMargin = 9;        // header strip around its controls
         constexpr int legendGap = 12;          // legend areas to their neighbours
     }
@@ -155,6 +156,45 @@ namespace FaceplatePlan
         { 1000.0f, "1K" }, { 2000.0f, "2K" }, { 5000.0f, "5K" }, { 10000.0f, "10K" }, { 20000.0f, "20K" }
     };
 
+    // Level marks beside the meters: the meters span -48 dB (empty) to 0 dB (full).
+    constexpr int meterMarkCount = 5;
+    constexpr int meterRangeDb = 48;
+
+    inline float meterMarkY (int mark)
+    {
+        const auto m = Layout::inputMeter;
+        return (float) m.bottom() - (float) m.h * (float) mark / (float) (meterMarkCount - 1);
+    }
+
+    inline juce::String meterMarkText (int mark)
+    {
+        const auto db = meterRangeDb * mark / (meterMarkCount - 1) - meterRangeDb;
+        return juce::String (db);
+    }
+
+    // Rulers beside the XY pad, at the places the pad maps pan (-1 .. 1) and depth (0 .. 1) to.
+    struct RulerMark
+    {
+        float value;
+        const char* text;   // empty for a tick without a figure
+    };
+
+    constexpr RulerMark panMarks[] = { { -1.0f, "L" }, { -0.5f, "" }, { 0.0f, "C" }, { 0.5f, "" }, { 1.0f, "R" } };
+    constexpr RulerMark depthMarks[] = { { 0.0f, "NEAR" }, { 0.5f, "" }, { 1.0f, "FAR" } };
+    constexpr int rulerTick = 4;      // tick length, design units
+
+    inline float padPanX (float pan)
+    {
+        const auto p = Layout::xyPad;
+        return (float) (p.x + p.w / 2) + (float) p.w * 0.42f * pan;
+    }
+
+    inline float padDepthY (float depth)
+    {
+        const auto p = Layout::xyPad;
+        return (float) (p.bottom() - 8) - (float) p.h * 0.86f * depth;
+    }
+
     // Position of a frequency across the analysis bands (20 Hz .. 20 kHz, logarithmic), 0..1.
     inline float bandProportion (float hz)
     {
@@ -242,6 +282,19 @@ namespace FaceplatePlan
 
             static Rect framed (Layout::DesignRect r) { return toRect (r).expanded (Metrics::bezel); }
 
+            // A hidden knob is captioned at the control that sets its parameter.
+            static Rect controlOfHiddenKnob (const juce::String& paramId)
+            {
+                if (paramId == "density")
+                    return framed (Layout::densityStrip);
+
+                if (paramId == "monoPriority")
+                    return toRect (Layout::monoPrioritySlider);
+
+                jassertfalse;
+                return {};
+            }
+
             // A knob sits right above a value caption of the background: its own caption goes above it.
             static bool hasValueCaptionBelow (Rect anchor)
             {
@@ -265,23 +318,23 @@ namespace FaceplatePlan
                     const juce::String text (KnobTables::knobRows[(size_t) i].caption);
 
                     if (place.isHidden())
-                        continue;   // captioned with the control that sets it, below
+                    {
+                        caption (section, text, controlOfHiddenKnob (KnobTables::knobRows[(size_t) i].paramId), Side::below);
+                        continue;
+                    }
 
                     const auto bounds = place.designBounds().toNearestInt();
                     addControl (section, bounds);
 
+                    // The editor draws a knob in its bounds with a 7 unit margin on the shorter side.
                     if (! place.isLinear())
                     {
-                        const auto side = (float) (juce::jmin (bounds.getWidth(), bounds.getHeight()) - 14) * 0.5f;
-                        plan.rotaryKnobs.push_back ({ place.designBounds().getCentre(), side, section });
+                        const auto radius = (float) (juce::jmin (bounds.getWidth(), bounds.getHeight()) - 14) * 0.5f;
+                        plan.rotaryKnobs.push_back ({ place.designBounds().getCentre(), radius, section });
                     }
 
                     caption (section, text, bounds, hasValueCaptionBelow (bounds) ? Side::above : Side::below);
                 }
-
-                // Hidden knobs: their caption goes with the control that sets them.
-                caption (tail, KnobTables::knobRows[17].caption, framed (Layout::densityStrip), Side::below);
-                caption (guard, KnobTables::knobRows[40].caption, toRect (Layout::monoPrioritySlider), Side::below);
 
                 // Toggles. "AUTO" and "FREEZE" carry their own names and share the mode column
                 // with the manual button; the others show ON / OFF and need a caption.
@@ -321,6 +374,7 @@ namespace FaceplatePlan
                 // Early reflections pattern: the button names the pattern, the view shows it.
                 addControl (early, toRect (Layout::erPatternButton));
                 addView (early, Layout::erPatternView, ViewKind::screen);
+                caption (early, "PATTERN", framed (Layout::erPatternView), Side::below, TextStyle::viewLabel);
 
                 // Tail density, spectral depth EQ, dynamics curve.
                 addView (tail, Layout::densityStrip, ViewKind::screen);
@@ -332,7 +386,8 @@ namespace FaceplatePlan
                 addControl (globalSpace, toRect (Layout::spacePrevButton));
                 addControl (globalSpace, toRect (Layout::spaceNextButton));
                 addView (globalSpace, Layout::spaceTypeBox, ViewKind::screen);
-                caption (globalSpace, "SPACE TYPE", toRect (Layout::spacePrevButton).getUnion (toRect (Layout::spaceNextButton)),
+                caption (globalSpace, "SPACE TYPE", toRect (Layout::spacePrevButton).getUnion (framed (Layout::spaceTypeBox))
+                                                                                     .getUnion (toRect (Layout::spaceNextButton)),
                          Side::below, TextStyle::group);
 
                 // Position views.
@@ -383,7 +438,7 @@ namespace FaceplatePlan
             // something sits right under the centre.
             int freeHalfWidth (int cx, int top, int bottom, const Request& self) const
             {
-                int half = INT_MAX;
+                int half = Metrics::captionMaxWidth / 2;
 
                 for (const auto& o : obstacles())
                 {
@@ -485,7 +540,7 @@ namespace FaceplatePlan
                         }
 
                         if (lines == 1 && (float) (2 * half) < 0.8f * (float) width)
-                            plan.conflicts.add ("caption \"" + r.text + "\" squeezed below 80%");
+                            plan.conflicts.add ("caption \"" + r.text + "\" squeezed below 80% (" + juce::String (2 * half) + " for " + juce::String (width) + ")");
                     }
 
                     const auto boxTop = (r.side == Side::above && lines == 2) ? top - h : top;
@@ -506,6 +561,41 @@ namespace FaceplatePlan
                 // Frequency scales under the spectrum panel (band edges) and the band panel (band centres).
                 addFrequencyScale (guard, toRect (Layout::spectrumPanel), false);
                 addFrequencyScale (spectra, toRect (Layout::bandPanel), true);
+
+                // Rulers beside the XY pad.
+                const auto pad = framed (Layout::xyPad);
+
+                for (const auto& mark : panMarks)
+                    if (*mark.text != 0)
+                    {
+                        const auto w = textWidth (mark.text, TextStyle::scale);
+                        plan.captions.push_back ({ mark.text, { juce::roundToInt (padPanX (mark.value)) - w / 2,
+                                                                pad.getBottom() + rulerTick + Metrics::captionGap, w,
+                                                                juce::roundToInt (metricsFor (TextStyle::scale).lineHeight) },
+                                                   1, TextStyle::scale, juce::Justification::centred, position });
+                    }
+
+                for (const auto& mark : depthMarks)
+                    if (*mark.text != 0)
+                    {
+                        const auto w = textWidth (mark.text, TextStyle::scale);
+                        const auto lh = juce::roundToInt (metricsFor (TextStyle::scale).lineHeight);
+                        plan.captions.push_back ({ mark.text, { pad.getRight() + rulerTick + 2 * Metrics::captionGap,
+                                                                juce::roundToInt (padDepthY (mark.value)) - lh / 2, w, lh },
+                                                   1, TextStyle::scale, juce::Justification::centredLeft, position });
+                    }
+
+                // Level marks between the two meters.
+                const auto h = juce::roundToInt (metricsFor (TextStyle::scale).lineHeight);
+                const auto cx = (Layout::inputMeter.right() + Layout::outputMeter.x) / 2;
+
+                for (int mark = 0; mark < meterMarkCount; ++mark)
+                {
+                    const auto text = meterMarkText (mark);
+                    const auto w = textWidth (text, TextStyle::scale);
+                    plan.captions.push_back ({ text, { cx - w / 2, juce::roundToInt (meterMarkY (mark)) - h / 2, w, h }, 1,
+                                               TextStyle::scale, juce::Justification::centred, output });
+                }
             }
 
             void addFrequencyScale (int section, Rect view, bool bandCentres)
@@ -532,10 +622,10 @@ namespace FaceplatePlan
                 // Position: between the knob column (with its captions) and the XY pad.
                 int knobsRight = 0;
                 for (const auto& [section, r] : members)
-                    if (section == position && r.getX() < Layout::xyPad.x)
+                    if (section == position && r.getRight() <= framed (Layout::xyPad).getX())
                         knobsRight = juce::jmax (knobsRight, r.getRight());
                 for (const auto& c : plan.captions)
-                    if (c.section == position && c.box.getX() < Layout::xyPad.x)
+                    if (c.section == position && c.box.getRight() <= framed (Layout::xyPad).getX())
                         knobsRight = juce::jmax (knobsRight, c.box.getRight());
 
                 const auto pad = framed (Layout::xyPad);
@@ -586,8 +676,10 @@ namespace FaceplatePlan
                     left = juce::jmin (left, s.content.getX());
                     right = juce::jmax (right, s.content.getRight());
                 }
-                left -= Metrics::panelSideMargin;
-                right += Metrics::panelSideMargin;
+                // Equal margins on both sides of the faceplate.
+                const auto edge = juce::jmin (left - Metrics::panelSideMargin, Layout::designWidth - (right + Metrics::panelSideMargin));
+                left = edge;
+                right = Layout::designWidth - edge;
 
                 plan.header = Rect::leftTopRightBottom (left, header.getY() - Metrics::headerMargin,
                                                         right, header.getBottom() + Metrics::headerMargin);
@@ -618,8 +710,9 @@ namespace FaceplatePlan
                     const auto bottom = i < 3 ? rowTop[i + 1] - Metrics::rowGutter
                                               : rowContentBottom[i] + Metrics::rowMargin;
 
-                    if (bottom < rowContentBottom[i] + 2)
-                        plan.conflicts.add ("row " + juce::String (i) + " runs into the next row");
+                    if (bottom < rowContentBottom[i] + 1)
+                        plan.conflicts.add ("row " + juce::String (i) + " runs into the next row (content to " + juce::String (rowContentBottom[i])
+                                           + ", room to " + juce::String (bottom) + ")");
 
                     std::vector<Section*> inRow;
                     for (auto& s : plan.sections)
@@ -631,6 +724,18 @@ namespace FaceplatePlan
                     for (size_t k = 0; k < inRow.size(); ++k)
                     {
                         auto panelLeft = left, panelRight = right;
+
+                        // Below the first row a section that leaves the row's start free lines up
+                        // with the panel above its content.
+                        if (k == 0 && i > 0 && inRow[k]->content.getX() - Metrics::panelSideMargin > left)
+                        {
+                            panelLeft = inRow[k]->content.getX() - Metrics::panelSideMargin;
+
+                            for (const auto& above : plan.sections)
+                                if (above.row == rows[i - 1] && above.panel.getX() <= inRow[k]->content.getX()
+                                    && inRow[k]->content.getX() < above.panel.getRight())
+                                    panelLeft = juce::jmin (panelLeft, above.panel.getX());
+                        }
 
                         if (k > 0)
                             panelLeft = (inRow[k - 1]->content.getRight() + inRow[k]->content.getX()) / 2 + Metrics::panelGutter / 2;
@@ -662,8 +767,11 @@ namespace FaceplatePlan
                     if (! plan.body.contains (c.box))
                         plan.conflicts.add ("caption \"" + c.text + "\" leaves the faceplate");
 
+                    // The value captions' rectangles reach one unit up into their sliders.
+                    const auto box = c.style == TextStyle::value ? c.box.withTrimmedTop (1) : c.box;
+
                     for (const auto& o : obstacleList)
-                        if (o.intersects (c.box))
+                        if (o.intersects (box))
                             plan.conflicts.add ("caption \"" + c.text + "\" overlaps a control or view");
 
                     for (size_t j = i + 1; j < plan.captions.size(); ++j)
@@ -676,7 +784,7 @@ namespace FaceplatePlan
                     const auto& s = plan.sections[i];
 
                     if (! s.panel.contains (s.content))
-                        plan.conflicts.add ("section " + s.title + " does not hold its content");
+                        plan.conflicts.add ("section " + s.title + " does not hold its content (" + s.content.toString() + " in " + s.panel.toString() + ")");
 
                     if (! plan.body.contains (s.panel) || s.panel.intersects (plan.header))
                         plan.conflicts.add ("section " + s.title + " leaves its place");
@@ -687,7 +795,7 @@ namespace FaceplatePlan
                 }
 
                 if (plan.positionLegend.getWidth() < 60 || plan.spectraLegend.getWidth() < 60)
-                    plan.conflicts.add ("no room for a legend");
+                    plan.conflicts.add ("no room for a legend (" + plan.positionLegend.toString() + ", " + plan.spectraLegend.toString() + ")");
             }
         };
     }

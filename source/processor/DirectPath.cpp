@@ -1,5 +1,237 @@
 // Direct path: transient shaper, filters, elevation, saturation, fold, offset, rotation, pan.
+// Works in place on directBuffer, which the input stage filled with the block's input; the
+// early reflections and the tail are fed from the result.
 #include "PluginProcessor.h"
 
-// UNFINISHED: placeholder.
-void KestrovaleAudioProcessor::processDirectPath (BlockValues&) {}
+#include "FilterLimits.h"
+#include "GainRamp.h"
+
+#include <cmath>
+
+namespace
+{
+// ---- Filters ---------------------------------------------------------------------------
+// The direct low-pass never closes below this.
+constexpr float lowestLowPassHz = 800.0f;
+// `air` and `tilt` move the low-pass by one octave per this many dB.
+constexpr float dbPerOctave = 12.0f;
+// No cutoff or centre the path sets reaches 0, whatever the parameters.
+constexpr float lowestCutoffHz = 1.0f;
+
+// Elevation bands: centres over z = -1..1, never above this share of the sample rate.
+constexpr float bandAFromHz = 5500.0f, bandASpanHz = 4000.0f;
+constexpr float bandBFromHz = 10500.0f, bandBSpanHz = 3300.0f;
+constexpr float bandCentreLimit = 0.42f;
+// Mix of the two bands into the low-pass output, per unit of z.
+constexpr float bandAGain = 0.15f, bandBGain = 0.1f;
+
+// ---- Transient shaper ------------------------------------------------------------------
+// Envelope time constants (s) and the smoothing time of the gain.
+constexpr double fastAttackSeconds = 0.0015, fastReleaseSeconds = 0.028;
+constexpr double slowAttackSeconds = 0.018, slowReleaseSeconds = 0.095;
+constexpr double gainSmoothingSeconds = 0.006;
+constexpr float amountLimit = 0.9f;
+constexpr float leadFloor = 1.0e-7f;     // keeps the lead ratio defined on silence
+constexpr float transientRangeDb = 4.5f; // gain in dB per unit of lead x amount
+
+// ---- Saturation and its make-up ------------------------------------------------------------
+constexpr float saturationOnAbove = 1.0e-5f;
+constexpr float driveRange = 4.0f;
+constexpr float blendRange = 0.62f;
+constexpr double energyFloor = 1.0e-12;
+constexpr float lowestMakeup = 0.72f, highestMakeup = 1.35f;
+constexpr float makeupStep = 0.14f; // share of the gap closed per block
+
+// ---- Time offset, rotation, pan ------------------------------------------------------------
+constexpr float largestOffsetMs = 1.0f;
+constexpr float msToSeconds = 0.001f;
+constexpr float largestRotationDegrees = 90.0f;
+constexpr float smallestRotationDegrees = 0.01f;
+constexpr float halfTurnDegrees = 180.0f;
+constexpr float largestAllpassK = 0.5f;
+constexpr float panCompensation = juce::MathConstants<float>::sqrt2 - 1.0f; // both sides sum like the centre
+
+// Feedback coefficient of a one-pole smoother with the given time constant.
+inline float poleFor (double seconds, double sampleRate)
+{
+    return std::exp (-1.0f / (float) (seconds * sampleRate));
+}
+
+inline void setCutoff (juce::dsp::StateVariableTPTFilter<float>& filter, float hz, double sampleRate)
+{
+    filter.setCutoffFrequency (juce::jmax (lowestCutoffHz, limitBelowNyquist (hz, sampleRate)));
+}
+
+// Transient shaper coefficients and state of one channel.
+struct TransientShaper
+{
+    float fastAttack, fastRelease, slowAttack, slowRelease, gainStep, amount;
+
+    float process (float v, float& fastEnv, float& slowEnv, float& gain) const
+    {
+        const float a = std::abs (v);
+        const float cf = a > fastEnv ? fastAttack : fastRelease;
+        const float cs = a > slowEnv ? slowAttack : slowRelease;
+        fastEnv = cf * fastEnv + (1.0f - cf) * a;
+        slowEnv = cs * slowEnv + (1.0f - cs) * a;
+        const float t = juce::jlimit (0.0f, 1.0f, (fastEnv - slowEnv) / (slowEnv + leadFloor));
+        gain += (juce::Decibels::decibelsToGain (t * amount * transientRangeDb) - gain) * gainStep;
+        return gain * v;
+    }
+};
+
+// First-order all-pass (a + z^-1) / (1 + a z^-1) over one channel, in place.
+inline void rotatePhase (float* samples, int numSamples, float a, float& x1, float& y1)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        const float y = a * x + x1 - a * y1;
+        x1 = x;
+        y1 = y;
+        samples[i] = y;
+    }
+}
+} // namespace
+
+void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
+{
+    const int numSamples = block.numSamples;
+    const auto& offsets = block.blockOffsets;
+
+    // ---- Block values ----------------------------------------------------------------------
+    // One parameter read per statement, so the reads happen in this order.
+    const float directLpf = readParameter ("directLpf");
+    const float air = readParameter ("air");
+    const float tilt = readParameter ("tilt");
+    const float cutoff = block.lpfBaseHz * std::pow (2.0f, directLpf + (((air + offsets.airDb) + offsets.tiltDb) + tilt) / dbPerOctave);
+    const float lowPassHz = cutoff < lowestLowPassHz ? lowestLowPassHz
+                                                     : juce::jmin (cutoff, offsets.lpfLimitHz, readParameter ("spectralLpf"));
+    const float spectralHpf = readParameter ("spectralHpf");
+    const float directHpf = readParameter ("directHpf");
+    const float highPassHz = juce::jmax (spectralHpf, directHpf, offsets.directHpfMinHz);
+
+    const TransientShaper shaper {
+        poleFor (fastAttackSeconds, sampleRate), poleFor (fastReleaseSeconds, sampleRate),
+        poleFor (slowAttackSeconds, sampleRate), poleFor (slowReleaseSeconds, sampleRate),
+        1.0f - poleFor (gainSmoothingSeconds, sampleRate),
+        juce::jlimit (-amountLimit, amountLimit, offsets.transientsOffset + readParameter ("transients"))
+    };
+
+    const float z = readParameter ("z");
+    const float bandCentreCeiling = bandCentreLimit * (float) sampleRate;
+    const float bandAHz = juce::jmin (bandAFromHz + (z + 1.0f) * bandASpanHz / 2.0f, bandCentreCeiling);
+    const float bandBHz = juce::jmin (bandBFromHz - (z + 1.0f) * bandBSpanHz / 2.0f, bandCentreCeiling);
+
+    const float saturation = readParameter ("saturation");
+    const bool saturating = saturation > saturationOnAbove;
+    const float drive = 1.0f + driveRange * saturation;
+    const float blend = blendRange * saturation;
+
+    const float offsetMs = juce::jlimit (-largestOffsetMs, largestOffsetMs, offsets.timeOffsetMs + readParameter ("timeOffset"));
+    timeOffsetSmoother.setTargetValue ((float) sampleRate * offsetMs * msToSeconds);
+
+    // ---- Shaper, filters, elevation, saturation, per channel ---------------------------------
+    double preEnergy = energyFloor, postEnergy = energyFloor;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto c = (size_t) ch;
+        setCutoff (directLowPass[c], lowPassHz, sampleRate);
+        setCutoff (directHighPass[c], highPassHz, sampleRate);
+        setCutoff (elevationBandA[c], bandAHz, sampleRate);
+        setCutoff (elevationBandB[c], bandBHz, sampleRate);
+
+        auto* samples = directBuffer.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = shaper.process (samples[i], transientFastEnv[ch], transientSlowEnv[ch], transientGain[ch]);
+            const float hp = directHighPass[c].processSample (0, x);
+            const float lp = directLowPass[c].processSample (0, hp);
+            const float bA = elevationBandA[c].processSample (0, lp);
+            const float bB = elevationBandB[c].processSample (0, lp);
+            const float y = (bandAGain * bA - bandBGain * bB) * z + lp;
+            preEnergy += (double) (y * y);
+
+            const float out = saturating ? y + (std::tanh (drive * y) / drive - y) * blend : y;
+            samples[i] = out;
+            postEnergy += (double) (out * out);
+        }
+    }
+
+    // ---- Saturation make-up --------------------------------------------------------------------
+    const float makeupTarget = saturating ? juce::jlimit (lowestMakeup, highestMakeup, (float) std::sqrt (preEnergy / postEnergy))
+                                          : 1.0f;
+    const float newMakeup = saturationMakeup + (makeupTarget - saturationMakeup) * makeupStep;
+    for (int ch = 0; ch < 2; ++ch)
+        applyBlockGainRamp (directBuffer, ch, numSamples, saturationMakeup, newMakeup);
+
+    saturationMakeup = newMakeup;
+
+    // ---- Mono fold and inter-channel time offset -----------------------------------------------
+    auto* left = directBuffer.getWritePointer (0);
+    auto* right = directBuffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i], r = right[i];
+
+        if (block.monoLike)
+        {
+            if (block.rightQuiet)
+                r = l;
+            else if (block.leftQuiet)
+                l = r;
+            else
+                l = r = (l + r) * 0.5f;
+        }
+
+        const float d = timeOffsetSmoother.getNextValue();
+        timeOffsetDelay[0].setDelay (juce::jmax (d, 0.0f));
+        timeOffsetDelay[1].setDelay (juce::jmax (-d, 0.0f));
+        timeOffsetDelay[0].pushSample (0, l);
+        timeOffsetDelay[1].pushSample (0, r);
+        left[i] = timeOffsetDelay[0].popSample (0);
+        right[i] = timeOffsetDelay[1].popSample (0);
+    }
+
+    // ---- Phase rotation of one channel ---------------------------------------------------------
+    const float angle = juce::jlimit (-largestRotationDegrees, largestRotationDegrees,
+                                      readParameter ("phaseOffset") + offsets.phaseOffsetDegrees);
+
+    if (std::abs (angle) > smallestRotationDegrees)
+    {
+        const int channel = angle > 0.0f ? 1 : 0;
+
+        if (channel != rotatedChannel)
+        {
+            allpassX1[0] = allpassX1[1] = 0.0f;
+            allpassY1[0] = allpassY1[1] = 0.0f;
+            rotatedChannel = channel;
+        }
+
+        const float k = juce::jmin (std::abs (angle) / halfTurnDegrees, largestAllpassK);
+        const float a = (1.0f - k) / (1.0f + k);
+        rotatePhase (directBuffer.getWritePointer (channel), numSamples, a, allpassX1[channel], allpassY1[channel]);
+    }
+    else
+    {
+        allpassX1[0] = allpassX1[1] = 0.0f;
+        allpassY1[0] = allpassY1[1] = 0.0f;
+        rotatedChannel = -1;
+    }
+
+    // ---- Pan and level -------------------------------------------------------------------------
+    const float p = juce::jlimit (-1.0f, 1.0f, offsets.pan);
+    const float level = juce::Decibels::decibelsToGain (readParameter ("directLevel") + block.directDb);
+    const float compensation = 1.0f + panCompensation * std::abs (p);
+    const float theta = (p + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+    const float gains[2] { level * compensation * std::cos (theta), level * compensation * std::sin (theta) };
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        applyBlockGainRamp (directBuffer, ch, numSamples, lastPanGains[ch], gains[ch]);
+        lastPanGains[ch] = gains[ch];
+    }
+}

@@ -114,6 +114,13 @@ public:
     float bandCorrelation[numBands] {};
     float displaySpectra[numDisplaySpectra][numBands] {}; // direct, early, tail, output, output mid
 
+    // The editor's copies of the display arrays (DisplayData.cpp): each holds displayLock
+    // for its own copy only, so a paint may take them at different moments.
+    void copyDisplaySpectra (float (&destination)[numDisplaySpectra][numBands]) const;
+    void copyBandRisk (float (&destination)[numBands]) const;
+    void copyBandLevel (float (&destination)[numBands]) const;
+    void copyBandCorrelation (float (&destination)[numBands]) const;
+
 private:
 
     float smoothedCorrelation = 1.0f;

@@ -1,8 +1,117 @@
-// Tail: pre-delay, reverb and low-pass.
+// Tail: the direct signal plus a share of the reflections, through the pre-delay, the
+// reverb (fully wet) and a low-pass, brought to the tail level with a ramp. Decay, size,
+// density, diffusion, character and space type all act through the reverb's room size
+// and damping.
 #include "PluginProcessor.h"
+#include "FilterLimits.h"
 
-// UNFINISHED: placeholder.
+#include <algorithm>
+#include <array>
+
+namespace
+{
+constexpr int numSpaceTypes = 5;
+
+// Per space type (STUDIO, ROOM, CHAMBER, HALL, PLATE): added to the reverb's room size
+// and damping targets.
+constexpr std::array<float, numSpaceTypes> spaceRoomOffsets { -0.11f, -0.04f, 0.02f, 0.09f, 0.04f };
+constexpr std::array<float, numSpaceTypes> spaceDampingOffsets { 0.12f, 0.06f, 0.02f, -0.04f, -0.10f };
+
+// The reverb works on the left and right channels.
+constexpr int numTailChannels = 2;
+} // namespace
+
 void KestrovaleAudioProcessor::processTail (const BlockValues& block)
 {
-    tailBuffer.clear (0, block.numSamples);
+    const int numSamples = block.numSamples;
+    const auto& offsets = block.blockOffsets;
+    const float rate = (float) sampleRate;
+
+    // Tail input: the direct signal and a share of the reflections that grows with the
+    // diffusion.
+    tailBuffer.makeCopyOf (directBuffer, true);
+
+    const float diffusionAmount = juce::jlimit (0.0f, 1.0f, readParameter ("diffusion") + offsets.diffusionOffset);
+    const float densityAmount = juce::jlimit (0.0f, 1.0f, readParameter ("density") + offsets.densityOffset);
+    const float earlySend = 0.12f + 0.14f * diffusionAmount;
+
+    for (int ch = 0; ch < numTailChannels; ++ch)
+        tailBuffer.addFrom (ch, 0, earlyBuffer, ch, 0, numSamples, earlySend);
+
+    // Pre-delay: linked, the same as the early reflections'; unlinked, the global one alone.
+    const bool linked = readParameter ("preDelayLink") > 0.5f;
+    const float globalPredelay = readParameter ("globalPredelay");
+    const float predelayMs = linked ? std::max (readParameter ("earlyPredelay") + offsets.earlyPredelayMs + globalPredelay, 0.0f)
+                                    : globalPredelay;
+    tailPredelaySmoother.setTargetValue (juce::jlimit (0.0f, 0.49f * rate, rate * predelayMs * 0.001f));
+
+    float* const samples[numTailChannels] { tailBuffer.getWritePointer (0), tailBuffer.getWritePointer (1) };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float delay = tailPredelaySmoother.getNextValue();
+
+        for (int ch = 0; ch < numTailChannels; ++ch)
+        {
+            auto& line = tailPredelay[(size_t) ch];
+            line.setDelay (delay);
+            line.pushSample (0, samples[ch][i]);
+            samples[ch][i] = line.popSample (0);
+        }
+    }
+
+    // Room size and damping targets; the reverb takes one stepped value per block.
+    const float decaySeconds = juce::jlimit (0.15f, 8.0f,
+                                             readParameter ("globalDecay") * offsets.decayScale
+                                                 + (readParameter ("decay") - 2.0f) * 0.35f);
+    const float decayAmount = (decaySeconds - 0.15f) / 7.85f;
+
+    const auto space = (size_t) juce::jlimit (0, numSpaceTypes - 1, juce::roundToInt (readParameter ("spaceType")));
+    const float roomSize = readParameter ("roomSize");
+    const float roomTarget = juce::jlimit (0.08f, 0.92f,
+                                           0.52f * roomSize + 0.12f + 0.28f * decayAmount + spaceRoomOffsets[space]
+                                               + (densityAmount - 0.5f) * 0.07f + 0.004f * block.tailMod);
+
+    const float character = readParameter ("character");
+    const float dampingTarget = juce::jlimit (0.12f, 0.88f,
+                                              0.28f * (1.0f - character) + 0.28f + spaceDampingOffsets[space]
+                                                  + (1.0f - diffusionAmount) * 0.035f);
+
+    roomSizeSmoother.setTargetValue (roomTarget);
+    dampingSmoother.setTargetValue (dampingTarget);
+
+    const float widthAmount = juce::jlimit (0.0f, 2.0f, readParameter ("tailWidth") + offsets.tailWidthOffset);
+
+    juce::Reverb::Parameters reverbParameters;
+    reverbParameters.roomSize = roomSizeSmoother.skip (numSamples);
+    reverbParameters.damping = dampingSmoother.skip (numSamples);
+    reverbParameters.wetLevel = 1.0f;
+    reverbParameters.dryLevel = 0.0f;
+    reverbParameters.width = juce::jlimit (0.0f, 1.0f, widthAmount * 0.5f);
+    reverbParameters.freezeMode = 0.0f;
+    tailReverb.setParameters (reverbParameters);
+
+    if (numSamples > 0) // an empty block has nothing to run through the reverb
+    {
+        juce::dsp::AudioBlock<float> tailBlock (tailBuffer.getArrayOfWritePointers(), (size_t) numTailChannels,
+                                                0, (size_t) numSamples);
+        tailReverb.process (juce::dsp::ProcessContextReplacing<float> (tailBlock));
+    }
+
+    // Low-pass after the reverb, opening with the character.
+    const float cutoffHz = juce::jlimit (2200.0f, 19000.0f,
+                                         std::min (9200.0f + 8200.0f * character, 1.14f * offsets.lpfLimitHz));
+
+    for (int ch = 0; ch < numTailChannels; ++ch)
+    {
+        auto& filter = tailLowPass[(size_t) ch];
+        filter.setCutoffFrequency (limitBelowNyquist (cutoffHz, sampleRate));
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[ch][i] = filter.processSample (0, samples[ch][i]);
+    }
+
+    const float tailGain = juce::Decibels::decibelsToGain (readParameter ("tailLevel") + block.tailDb);
+    tailBuffer.applyGainRamp (0, numSamples, lastTailGain, tailGain);
+    lastTailGain = tailGain;
 }

@@ -58,4 +58,15 @@ struct KestrovaleProcessorProbe
     static auto& preparedBlockSize (P& p) { return p.preparedBlockSize; }
 
     static void analyseSpectrum (P& p) { p.analyseSpectrum(); }
+    static void processWetSum (P& p, juce::AudioBuffer<float>& b, const BlockValues& v) { p.processWetSum (b, v); }
+    static void applyGuard (P& p, juce::AudioBuffer<float>& b, const BlockValues& v) { p.applyGuard (b, v); }
+    static void processOutputStage (P& p, juce::AudioBuffer<float>& b, const BlockValues& v) { p.processOutputStage (b, v); }
+    static void processEarlyReflections (P& p, const BlockValues& b) { p.processEarlyReflections (b); }
+    static void processTail (P& p, const BlockValues& b) { p.processTail (b); }
+    static void measureInputEnergies (P& p, const juce::AudioBuffer<float>& b, BlockValues& v) { p.measureInputEnergies (b, v); }
+    static void copyInput (P& p, const juce::AudioBuffer<float>& b) { p.copyInput (b); }
+    static float trackInputActivity (P& p, const juce::AudioBuffer<float>& b) { return p.trackInputActivity (b); }
+    static void followDynamics (P& p, BlockValues& v) { p.followDynamics (v); }
+    static void advanceModulation (P& p, BlockValues& v) { p.advanceModulation (v); }
+    static void processDirectPath (P& p, BlockValues& v) { p.processDirectPath (v); }
 };

@@ -1,0 +1,265 @@
+// Tail: the pre-delay with and without the link, the share of the reflections in its
+// input, the reverb's room size, damping and width, the level ramp, an empty block, and
+// the low-pass kept below half the sample rate at every common rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/StageRig.h"
+
+namespace
+{
+using namespace stagerig;
+
+int firstNonZero (const Stereo& s)
+{
+    for (int i = 0; i < s.size(); ++i)
+        if (s.left[(size_t) i] != 0.0f || s.right[(size_t) i] != 0.0f)
+            return i;
+
+    return -1;
+}
+
+float peak (const Stereo& s)
+{
+    float result = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (auto x : s.channel (ch))
+            result = std::max (result, std::abs (x));
+
+    return result;
+}
+
+// Samples a fully wet reverb of its own takes to answer an impulse at this rate: the tail
+// without any pre-delay answers no earlier and no later.
+int reverbOnset (double rate)
+{
+    juce::Reverb reverb;
+    juce::Reverb::Parameters parameters;
+    parameters.wetLevel = 1.0f;
+    parameters.dryLevel = 0.0f;
+    reverb.setParameters (parameters);
+    reverb.setSampleRate (rate); // starts the gains at the values just set
+
+    auto s = impulse ((int) rate / 10, 1.0f, 1.0f);
+    reverb.processStereo (s.left.data(), s.right.data(), s.size());
+    return firstNonZero (s);
+}
+} // namespace
+
+TEST (Tail, PredelayFollowsTheLinkSwitch)
+{
+    struct Case { const char* name; bool linked; float earlyPredelay, globalPredelay, y, extraEarlyMs, expectedMs; };
+    const Case cases[] {
+        { "unlinked without global pre-delay starts at once", false, 80.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "unlinked takes the global pre-delay alone", false, 80.0f, 30.0f, 0.0f, 0.0f, 30.0f },
+        { "linked adds the position and early pre-delays", true, 10.0f, 20.0f, 0.0f, 0.0f, 64.0f },
+        { "linked never goes below zero", true, -20.0f, 0.0f, 1.0f, 0.0f, 0.0f },
+        { "held at 0.49 s", true, 0.0f, 20.0f, 0.0f, 600.0f, 490.0f },
+    };
+
+    constexpr double rate = 48000.0;
+    const int onset = reverbOnset (rate);
+    ASSERT_GT (onset, 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (rate, 512, { { "preDelayLink", c.linked ? 1.0f : 0.0f }, { "earlyPredelay", c.earlyPredelay },
+                              { "globalPredelay", c.globalPredelay }, { "y", c.y } });
+        rig.values.blockOffsets.earlyPredelayMs += c.extraEarlyMs;
+        rig.settle (Stage::tail);
+
+        const float expectedSamples = std::min ((float) rate * c.expectedMs * 0.001f, 0.49f * (float) rate);
+        const auto& smoother = Probe::tailPredelaySmoother (rig.processor);
+        EXPECT_FALSE (smoother.isSmoothing());
+        EXPECT_NEAR (smoother.getCurrentValue(), expectedSamples, 1.0e-3f);
+
+        const int delay = (int) smoother.getCurrentValue();
+        const auto out = rig.run (Stage::tail, impulse (onset + delay + 64, 1.0f, 1.0f));
+        EXPECT_EQ (firstNonZero (out), onset + delay);
+    }
+}
+
+TEST (Tail, InputTakesAShareOfTheReflectionsThatGrowsWithDiffusion)
+{
+    // The same impulse once as direct signal and once as reflections: the tail answers
+    // the reflections at 0.12 + 0.14 * (diffusion + its offset, limited to 1).
+    struct Case { float diffusion, y, share; };
+    const Case cases[] {
+        { 0.5f, 0.0f, 0.19f },
+        { 0.5f, 1.0f, 0.197f },  // offset 0.05 at the far position
+        { 1.0f, 0.8f, 0.26f },   // 1 + offset, limited to 1
+        { 0.0f, 0.0f, 0.12f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "diffusion " << c.diffusion << ", y " << c.y);
+        const std::initializer_list<Setting> settings { { "diffusion", c.diffusion }, { "y", c.y } };
+        Rig fromDirect (48000.0, 512, settings), fromEarly (48000.0, 512, settings);
+        fromDirect.settle (Stage::tail);
+        fromEarly.settle (Stage::tail);
+
+        constexpr int length = 8192;
+        const auto hit = impulse (length, 1.0f, 0.0f);
+        const auto a = fromDirect.run (Stage::tail, hit);
+        const auto b = fromEarly.run (Stage::tail, Stereo (length), &hit);
+
+        const float tolerance = 1.0e-5f * peak (a);
+        ASSERT_GT (peak (a), 1.0e-3f);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                ASSERT_NEAR (b.channel (ch)[(size_t) i], c.share * a.channel (ch)[(size_t) i], tolerance)
+                    << "channel " << ch << ", sample " << i;
+    }
+}
+
+TEST (Tail, RoomSizeDampingAndWidthReachTheReverb)
+{
+    // Targets worked out by hand, at y = 0 (decay scale 0.97, no offsets). The reverb
+    // takes one stepped value per block on the way: 512 of the 5760 samples of the ramp.
+    struct Case
+    {
+        const char* name;
+        float roomSize, globalDecay, decay, spaceType, density, character, diffusion, tailWidth, tailMod;
+        float room, damping, width;
+    };
+
+    const Case cases[] {
+        { "every term lowest", 0.0f, 0.15f, 0.15f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.08f, 0.715f, 0.0f },
+        { "every term highest", 1.0f, 8.0f, 8.0f, 3.0f, 1.0f, 1.0f, 1.0f, 2.0f, 1.0f, 0.92f, 0.24f, 1.0f },
+        { "plate, bright and diffuse", 0.5f, 2.0f, 2.0f, 4.0f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.4838471f, 0.18f, 0.5f },
+        { "chamber, middle", 0.5f, 2.0f, 2.0f, 2.0f, 0.5f, 0.5f, 1.0f, 1.2f, 0.0f, 0.4638471f, 0.44f, 0.6f },
+        { "room, dense, modulated", 0.3f, 3.0f, 1.0f, 1.0f, 0.9f, 0.2f, 0.4f, 0.5f, 0.5f, 0.3519618f, 0.585f, 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (48000.0, 512, { { "y", 0.0f }, { "roomSize", c.roomSize }, { "globalDecay", c.globalDecay },
+                                 { "decay", c.decay }, { "spaceType", c.spaceType }, { "density", c.density },
+                                 { "character", c.character }, { "diffusion", c.diffusion },
+                                 { "tailWidth", c.tailWidth } });
+        rig.values.tailMod = c.tailMod;
+        const auto& reverb = Probe::tailReverb (rig.processor).getParameters();
+
+        rig.run (Stage::tail, Stereo (512));
+        EXPECT_NEAR (Probe::roomSizeSmoother (rig.processor).getTargetValue(), c.room, 1.0e-6f);
+        EXPECT_NEAR (Probe::dampingSmoother (rig.processor).getTargetValue(), c.damping, 1.0e-6f);
+        EXPECT_NEAR (reverb.roomSize, 0.5f + (c.room - 0.5f) * 512.0f / 5760.0f, 1.0e-6f);
+        EXPECT_NEAR (reverb.damping, 0.5f + (c.damping - 0.5f) * 512.0f / 5760.0f, 1.0e-6f);
+        EXPECT_EQ (reverb.wetLevel, 1.0f);
+        EXPECT_EQ (reverb.dryLevel, 0.0f);
+        EXPECT_NEAR (reverb.width, c.width, 1.0e-6f);
+        EXPECT_EQ (reverb.freezeMode, 0.0f);
+
+        rig.settle (Stage::tail);
+        EXPECT_FLOAT_EQ (reverb.roomSize, Probe::roomSizeSmoother (rig.processor).getTargetValue());
+        EXPECT_FLOAT_EQ (reverb.damping, Probe::dampingSmoother (rig.processor).getTargetValue());
+    }
+}
+
+TEST (Tail, LevelChangesRampAcrossOneBlock)
+{
+    struct Case { const char* name; float tailLevel, tailDb; };
+    const Case cases[] {
+        { "tailLevel raised", 6.0f, 0.0f },
+        { "tailDb lowered", 0.0f, -9.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        constexpr int blockSize = 256;
+        const std::initializer_list<Setting> settings { { "tailLevel", 0.0f }, { "preDelayLink", 0.0f },
+                                                        { "globalPredelay", 0.0f } };
+        Rig reference (48000.0, blockSize, settings), changed (48000.0, blockSize, settings);
+        const auto input = noise (8192, 11);
+
+        for (auto* rig : { &reference, &changed })
+            rig->run (Stage::tail, input);
+
+        setParameter (changed.processor, "tailLevel", c.tailLevel);
+        changed.values.tailDb = c.tailDb;
+        const float newGain = juce::Decibels::decibelsToGain (changed.processor.readParameter ("tailLevel") + c.tailDb);
+
+        const auto more = noise (2 * blockSize, 12);
+        const auto a = reference.run (Stage::tail, more);
+        const auto b = changed.run (Stage::tail, more);
+        EXPECT_EQ (Probe::lastTailGain (changed.processor), newGain);
+        ASSERT_GT (peak (a), 1.0e-3f);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < 2 * blockSize; ++i)
+            {
+                const float gain = i < blockSize ? 1.0f + (float) i * (newGain - 1.0f) / (float) blockSize : newGain;
+                const float expected = a.channel (ch)[(size_t) i] * gain;
+                ASSERT_NEAR (b.channel (ch)[(size_t) i], expected, 1.0e-7f + 5.0e-5f * std::abs (expected))
+                    << "channel " << ch << ", sample " << i;
+            }
+        }
+    }
+}
+
+TEST (Tail, EmptyBlockTakesNewTargetsAndGainButMovesNothing)
+{
+    Rig rig (48000.0, 512, { { "tailLevel", 0.0f } });
+    rig.run (Stage::tail, noise (2048, 5));
+
+    const float roomNow = Probe::roomSizeSmoother (rig.processor).getCurrentValue();
+    const float reverbRoomNow = Probe::tailReverb (rig.processor).getParameters().roomSize;
+
+    setParameter (rig.processor, "tailLevel", -4.0f);
+    setParameter (rig.processor, "roomSize", 0.1f);
+    rig.runBlock (Stage::tail, Stereo (0), nullptr, 0, 0);
+
+    EXPECT_EQ (Probe::tailBuffer (rig.processor).getNumSamples(), 0);
+    EXPECT_EQ (Probe::lastTailGain (rig.processor),
+               juce::Decibels::decibelsToGain (rig.processor.readParameter ("tailLevel")));
+    EXPECT_EQ (Probe::roomSizeSmoother (rig.processor).getCurrentValue(), roomNow);
+    EXPECT_LT (Probe::roomSizeSmoother (rig.processor).getTargetValue(), roomNow);
+    EXPECT_EQ (Probe::tailReverb (rig.processor).getParameters().roomSize, reverbRoomNow);
+}
+
+TEST (Tail, LowPassStaysBelowHalfTheSampleRateAtEveryCommonRate)
+{
+    // Cutoff min(9200 + 8200 * character, 1.14 * the position's limit), held below
+    // 0.49 * the rate. Both stages run on noise without a single JUCE assertion.
+    struct Case { double rate; float character, y, cutoff; };
+    const Case cases[] {
+        { 22050.0, 1.0f, 0.0f, 10804.5f },
+        { 32000.0, 1.0f, 0.0f, 15680.0f },
+        { 44100.0, 1.0f, 0.0f, 17400.0f },
+        { 48000.0, 0.0f, 0.0f, 9200.0f },
+        { 48000.0, 1.0f, 1.0f, 9348.0f },
+        { 88200.0, 1.0f, 0.0f, 17400.0f },
+        { 96000.0, 0.5f, 0.0f, 13300.0f },
+        { 192000.0, 1.0f, 0.0f, 17400.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, character " << c.character << ", y " << c.y);
+        Rig rig (c.rate, 512, { { "character", c.character }, { "y", c.y } });
+
+        const auto direct = noise ((int) (c.rate * 0.2), 21);
+        const auto early = rig.run (Stage::early, direct);
+        const auto tail = rig.run (Stage::tail, direct, &early);
+
+        for (auto& filter : Probe::tailLowPass (rig.processor))
+            EXPECT_NEAR (filter.getCutoffFrequency(), c.cutoff, 0.01f);
+
+        for (const auto* s : { &early, &tail })
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (auto x : s->channel (ch))
+                    ASSERT_TRUE (std::isfinite (x));
+
+            EXPECT_GT (peak (*s), 1.0e-3f);
+        }
+    }
+}

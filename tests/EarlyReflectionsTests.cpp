@@ -368,3 +368,166 @@ TEST (EarlyReflections, EmptyBlockTakesNewTargetsAndGainButMovesNothing)
                          + rig.processor.readParameter ("globalPredelay"));
     EXPECT_EQ (Probe::earlyPredelaySmoother (rig.processor).getCurrentValue(), predelayNow);
 }
+
+namespace
+{
+// One block of the stage written out again term by term, in single precision and in the
+// order of its formulas, from the processor's state before the block. Bit-for-bit
+// agreement catches what a tolerance lets through: a regrouped product, a double
+// constant, a cast in the wrong place.
+Stereo earlyBlockByTheFormulas (Rig& rig, const Stereo& direct)
+{
+    auto& p = rig.processor;
+    const auto read = [&p] (const char* id) { return p.readParameter (id); };
+    const auto& o = rig.values.blockOffsets;
+    const float sr = (float) rig.rate;
+    const int n = direct.size();
+
+    juce::AudioBuffer<float> line (Probe::earlyLine (p));
+    const int lineLength = line.getNumSamples();
+    int w = Probe::earlyWritePos (p);
+    float damp[2] { Probe::earlyDampState (p)[0], Probe::earlyDampState (p)[1] };
+    auto preSmoother = Probe::earlyPredelaySmoother (p);
+    auto scaleSmoother = Probe::earlyScaleSmoother (p);
+    const float lastGain = Probe::lastEarlyGain (p);
+
+    const float earlySize = read ("earlySize"), earlyWidth = read ("earlyWidth"), earlySkew = read ("earlySkew");
+    const float earlyPredelay = read ("earlyPredelay"), globalPredelay = read ("globalPredelay");
+    const int P = juce::roundToInt (read ("erPattern"));
+    const int S = juce::roundToInt (read ("spaceType"));
+    const float roomSize = read ("roomSize"), character = read ("character"), earlyLevel = read ("earlyLevel");
+
+    const float Z = earlySize * o.earlySizeScale;
+    const float W = juce::jlimit (0.0f, 2.0f, earlyWidth + o.earlyWidthOffset);
+    const float K = juce::jlimit (-1.0f, 1.0f, o.earlySkewOffset + earlySkew);
+    preSmoother.setTargetValue (std::max (o.earlyPredelayMs + earlyPredelay + globalPredelay, 0.0f));
+    const float Q = 1.0f + 0.075f * (float) P + 0.035f * (float) S;
+    scaleSmoother.setTargetValue ((2.8f * roomSize + 2.8f) * Z * Q);
+    const float Fd = juce::jlimit (1800.0f, 18000.0f,
+                                   std::min (1.25f * o.lpfLimitHz, 17000.0f) - 1800.0f * roomSize - 1400.0f * character);
+    const float a = 1.0f - std::exp (-6.2831855f * Fd / sr);
+    const float D = juce::jlimit (0.0f, 0.72f, 0.24f * W + 0.16f);
+    const float levelDb = earlyLevel + rig.values.earlyDb;
+    const float Ge = levelDb > -100.0f ? std::pow (10.0f, levelDb * 0.05f) : 0.0f;
+
+    Stereo out (n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float pre = preSmoother.getNextValue();
+        const float scale = scaleSmoother.getNextValue();
+        line.setSample (0, w, direct.left[(size_t) i]);
+        line.setSample (1, w, direct.right[(size_t) i]);
+        float leftSum = 0.0f, rightSum = 0.0f;
+
+        for (int t = 0; t < numEarlyTaps; ++t)
+        {
+            const float J = 1.0f + 0.018f * (float) ((((P + 3) * t) % 7) - 3);
+            const float g = 0.105f / (1.0f + 0.105f * (float) t);
+            const float sigma = (P + t) % 5 == 0 ? -0.72f : 1.0f;
+            const int c = (P + t) % 2;
+
+            const float d = juce::jlimit (1.0f, (float) (lineLength - 2),
+                                          (pre + scale * earlyTapTimesMs[(size_t) t] * J) * sr * 0.001f);
+            const int k = (int) d;
+            const float f = d - (float) k;
+            const int slotA = (lineLength - k + w) % lineLength;
+            const int slotB = (lineLength - k - 1 + w) % lineLength;
+            float value[2];
+
+            for (int x = 0; x < 2; ++x)
+                value[x] = line.getSample (x, slotA) + f * (line.getSample (x, slotB) - line.getSample (x, slotA));
+
+            const float A = value[c], B = value[1 - c];
+            leftSum += ((1.0f - D) * A + D * B) * g * sigma * (1.0f - 0.28f * K);
+            rightSum += ((1.0f - D) * B + D * A) * g * sigma * (1.0f + 0.28f * K);
+        }
+
+        damp[0] += (leftSum - damp[0]) * a;
+        damp[1] += (rightSum - damp[1]) * a;
+        out.left[(size_t) i] = damp[0];
+        out.right[(size_t) i] = damp[1];
+        w = (w + 1) % lineLength;
+    }
+
+    // The level ramp as AudioBuffer::applyGainRamp runs it: the start gain on sample 0,
+    // stepped by (end - start) / N.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float gain = lastGain;
+        const float step = (Ge - lastGain) / (float) n;
+
+        for (auto& v : out.channel (ch))
+        {
+            v *= gain;
+            gain += step;
+        }
+    }
+
+    return out;
+}
+} // namespace
+
+TEST (EarlyReflections, BlocksMatchTheFormulasBitForBit)
+{
+    // After a settled run on noise, new settings start the pre-delay, scale and level ramps
+    // in the blocks under test.
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int blockSize;
+        std::initializer_list<Setting> start, change;
+        float earlyDb;
+    };
+
+    const Case cases[] {
+        { "STUDIO pattern, plate, 44.1 kHz", 44100.0, 256,
+          { { "erPattern", 0.0f }, { "spaceType", 4.0f }, { "x", -0.6f }, { "y", 0.7f }, { "earlyWidth", 1.7f },
+            { "earlySkew", 0.4f }, { "earlySize", 1.3f }, { "roomSize", 0.4f }, { "character", 0.8f } },
+          { { "roomSize", 0.9f }, { "earlyPredelay", 15.0f }, { "earlyLevel", -5.0f } }, 1.7f },
+        { "CHAMBER pattern, room, 96 kHz", 96000.0, 333,
+          { { "erPattern", 3.0f }, { "spaceType", 1.0f }, { "x", 0.9f }, { "y", 0.2f }, { "earlyWidth", 0.3f },
+            { "earlySkew", -0.8f }, { "earlySize", 0.7f }, { "character", 0.1f } },
+          { { "earlySize", 1.9f }, { "globalPredelay", 60.0f }, { "earlyWidth", 2.0f } }, -2.3f },
+        { "HALL pattern, chamber, 22.05 kHz", 22050.0, 512,
+          { { "erPattern", 2.0f }, { "spaceType", 2.0f }, { "x", 0.25f }, { "y", 0.45f }, { "z", 0.6f },
+            { "earlySize", 2.0f }, { "roomSize", 1.0f } },
+          { { "earlyPredelay", -20.0f }, { "earlySkew", 1.0f }, { "character", 0.55f } }, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (c.rate, c.blockSize, c.start);
+        rig.run (Stage::early, noise ((int) (c.rate * 0.6), 31));
+
+        for (const auto& s : c.change)
+            setParameter (rig.processor, s.id, s.value);
+
+        rig.values.earlyDb = c.earlyDb;
+        const auto input = noise (4 * c.blockSize, 32);
+
+        for (int start = 0; start < input.size(); start += c.blockSize)
+        {
+            Stereo block (c.blockSize);
+
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy_n (input.channel (ch).begin() + start, c.blockSize, block.channel (ch).begin());
+
+            const auto expected = earlyBlockByTheFormulas (rig, block);
+            const auto actual = rig.run (Stage::early, block);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < c.blockSize; ++i)
+                    ASSERT_EQ (actual.channel (ch)[(size_t) i], expected.channel (ch)[(size_t) i])
+                        << "block at " << start << ", channel " << ch << ", sample " << i;
+
+            if (start == 0) // the blocks under test run through the smoothers' ramps
+            {
+                EXPECT_TRUE (Probe::earlyPredelaySmoother (rig.processor).isSmoothing()
+                             || Probe::earlyScaleSmoother (rig.processor).isSmoothing());
+            }
+        }
+    }
+}

@@ -242,9 +242,13 @@ TEST_F (PaintingMeasurements, SpectrumPanelLevelAndCorrectionFollowTheBands)
         // The level area's upper edge (its outline also runs along the bottom edge).
         const auto levelLine = collect (image, { column, panel.getY(), 1, panel.getHeight() - 2 }, isCyanLine);
         if (c.levelTop > 2.0f)
+        {
             EXPECT_NEAR (levelLine.centre.y, (float) panel.getBottom() - c.levelTop, 0.5f);
+        }
         else
+        {
             EXPECT_EQ (levelLine.count, 0);
+        }
     }
 }
 

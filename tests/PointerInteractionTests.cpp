@@ -318,3 +318,28 @@ TEST_F (PointerTest, AboutBoxOpensOnAReleaseOnTheTitlePlateOnly)
     EXPECT_TRUE (openAlertWindows().empty());
     EXPECT_TRUE (processor.apvts.copyState().isEquivalentTo (before));
 }
+
+TEST_F (PointerTest, AboutBoxStillOpenWhenTheEditorClosesNeedsNothingOfIt)
+{
+    // The host may close the editor while the box is up: the box keeps no handler and no
+    // look-and-feel of the editor's, so it stays usable and closing it later reaches
+    // nothing that is gone.
+    ignoreXErrorsLikeAnApplication();
+    const juce::Point<float> title { 1400.0f, 990.0f };
+    release (title, title);
+    testsupport::dispatchPendingMessages();
+    ASSERT_EQ (openAlertWindows().size(), 1u);
+    auto* alert = openAlertWindows().front();
+    EXPECT_NE (&alert->getLookAndFeel(), &Probe::lookAndFeel (*editor));
+
+    editor.reset();
+    testsupport::dispatchPendingMessages();
+    ASSERT_EQ (openAlertWindows().size(), 1u);
+
+    const auto before = processor.apvts.copyState();
+    alert->repaint();
+    alert->exitModalState (0);
+    testsupport::dispatchPendingMessages();
+    EXPECT_TRUE (openAlertWindows().empty());
+    EXPECT_TRUE (processor.apvts.copyState().isEquivalentTo (before));
+}

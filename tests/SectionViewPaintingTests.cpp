@@ -294,7 +294,9 @@ TEST_F (PaintingSectionViews, TitleBoxShowsThePlateAndBothTexts)
 
         // Texts that do not fit end in an ellipsis rather than merely being cut off.
         if (c.textTooWide)
+        {
             EXPECT_GT (differingPixels (image, box, referenceBox (box, under, texts, false), 1), 0);
+        }
 
         // Without the sheet the box is the plain frame colour around the texts.
         if (! c.withSheet)

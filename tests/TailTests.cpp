@@ -3,6 +3,7 @@
 // the low-pass kept below half the sample rate at every common rate.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "support/StageRig.h"
@@ -261,5 +262,210 @@ TEST (Tail, LowPassStaysBelowHalfTheSampleRateAtEveryCommonRate)
 
             EXPECT_GT (peak (*s), 1.0e-3f);
         }
+    }
+}
+
+namespace
+{
+// The stage written out again term by term in single precision, driving JUCE objects of
+// its own that start where a freshly prepared processor's do. Bit-for-bit agreement
+// catches a regrouped sum, a double constant or a step out of order.
+struct TailByTheFormulas
+{
+    explicit TailByTheFormulas (Rig& rig)
+        : predelay (Probe::tailPredelaySmoother (rig.processor)),
+          room (Probe::roomSizeSmoother (rig.processor)),
+          damping (Probe::dampingSmoother (rig.processor)),
+          lastGain (Probe::lastTailGain (rig.processor))
+    {
+        const juce::dsp::ProcessSpec spec { rig.rate, (juce::uint32) rig.blockSize, 1 };
+
+        for (auto& line : lines)
+        {
+            line.setMaximumDelayInSamples ((int) (rig.rate * 0.5));
+            line.prepare (spec);
+            line.reset();
+        }
+
+        reverb.prepare (spec);
+        reverb.reset();
+
+        for (auto& filter : lowPass)
+        {
+            filter.prepare (spec);
+            filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        }
+    }
+
+    Stereo block (Rig& rig, const Stereo& direct, const Stereo& early)
+    {
+        const auto read = [&rig] (const char* id) { return rig.processor.readParameter (id); };
+        const auto& o = rig.values.blockOffsets;
+        const float sr = (float) rig.rate;
+        const int n = direct.size();
+
+        const float diffusion = read ("diffusion"), density = read ("density");
+        const bool linked = read ("preDelayLink") > 0.5f;
+        const float globalPredelay = read ("globalPredelay"), earlyPredelay = read ("earlyPredelay");
+        const float globalDecay = read ("globalDecay"), decay = read ("decay");
+        const int S = juce::jlimit (0, 4, juce::roundToInt (read ("spaceType")));
+        const float roomSize = read ("roomSize"), character = read ("character");
+        const float tailWidth = read ("tailWidth"), tailLevel = read ("tailLevel");
+
+        const float F = juce::jlimit (0.0f, 1.0f, diffusion + o.diffusionOffset);
+        const float E = juce::jlimit (0.0f, 1.0f, density + o.densityOffset);
+        Stereo x = direct;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                x.channel (ch)[(size_t) i] += early.channel (ch)[(size_t) i] * (0.12f + 0.14f * F);
+
+        const float ms = linked ? std::max (earlyPredelay + o.earlyPredelayMs + globalPredelay, 0.0f) : globalPredelay;
+        predelay.setTargetValue (juce::jlimit (0.0f, 0.49f * sr, sr * ms * 0.001f));
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float d = predelay.getNextValue();
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                lines[(size_t) ch].setDelay (d);
+                lines[(size_t) ch].pushSample (0, x.channel (ch)[(size_t) i]);
+                x.channel (ch)[(size_t) i] = lines[(size_t) ch].popSample (0);
+            }
+        }
+
+        constexpr float roomOffsets[5] { -0.11f, -0.04f, 0.02f, 0.09f, 0.04f };
+        constexpr float dampingOffsets[5] { 0.12f, 0.06f, 0.02f, -0.04f, -0.10f };
+        const float dec = juce::jlimit (0.15f, 8.0f, globalDecay * o.decayScale + (decay - 2.0f) * 0.35f);
+        const float G = (dec - 0.15f) / 7.85f;
+        room.setTargetValue (juce::jlimit (0.08f, 0.92f, 0.52f * roomSize + 0.12f + 0.28f * G + roomOffsets[S]
+                                                             + (E - 0.5f) * 0.07f + 0.004f * rig.values.tailMod));
+        damping.setTargetValue (juce::jlimit (0.12f, 0.88f, 0.28f * (1.0f - character) + 0.28f + dampingOffsets[S]
+                                                                + (1.0f - F) * 0.035f));
+
+        juce::Reverb::Parameters parameters;
+        parameters.roomSize = room.skip (n);
+        parameters.damping = damping.skip (n);
+        parameters.wetLevel = 1.0f;
+        parameters.dryLevel = 0.0f;
+        parameters.width = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 2.0f, tailWidth + o.tailWidthOffset) * 0.5f);
+        parameters.freezeMode = 0.0f;
+        reverb.setParameters (parameters);
+
+        if (n > 0)
+        {
+            float* channels[2] { x.left.data(), x.right.data() };
+            juce::dsp::AudioBlock<float> audio (channels, 2, (size_t) n);
+            reverb.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        }
+
+        const float Ft = juce::jlimit (2200.0f, 19000.0f, std::min (9200.0f + 8200.0f * character, 1.14f * o.lpfLimitHz));
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            lowPass[(size_t) ch].setCutoffFrequency (std::min (Ft, (float) (rig.rate * 0.49)));
+
+            for (auto& v : x.channel (ch))
+                v = lowPass[(size_t) ch].processSample (0, v);
+        }
+
+        // The level ramp as AudioBuffer::applyGainRamp runs it: the start gain on sample 0,
+        // stepped by (end - start) / N.
+        const float levelDb = tailLevel + rig.values.tailDb;
+        const float Gt = levelDb > -100.0f ? std::pow (10.0f, levelDb * 0.05f) : 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float gain = lastGain;
+            const float step = (Gt - lastGain) / (float) n;
+
+            for (auto& v : x.channel (ch))
+            {
+                v *= gain;
+                gain += step;
+            }
+        }
+
+        lastGain = Gt;
+        return x;
+    }
+
+    juce::SmoothedValue<float> predelay, room, damping;
+    float lastGain;
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> lines;
+    juce::dsp::Reverb reverb;
+    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> lowPass;
+};
+} // namespace
+
+TEST (Tail, BlocksMatchTheFormulasBitForBit)
+{
+    // From preparation on: a few blocks, then new settings that start the pre-delay, room
+    // size, damping and level ramps, then a few more.
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int blockSize;
+        std::initializer_list<Setting> start, change;
+        float tailDb, tailMod;
+    };
+
+    const Case cases[] {
+        { "linked, hall, 44.1 kHz", 44100.0, 256,
+          { { "x", -0.4f }, { "y", 0.8f }, { "roomSize", 0.3f }, { "decay", 5.0f }, { "character", 0.9f } },
+          { { "earlyPredelay", 30.0f }, { "roomSize", 0.95f }, { "tailLevel", -7.0f }, { "diffusion", 0.2f } },
+          2.1f, 0.3f },
+        { "unlinked, plate, 22.05 kHz", 22050.0, 300,
+          { { "preDelayLink", 0.0f }, { "spaceType", 4.0f }, { "x", 0.7f }, { "y", 0.1f }, { "character", 1.0f },
+            { "tailWidth", 1.6f } },
+          { { "globalPredelay", 95.0f }, { "globalDecay", 7.5f }, { "density", 0.1f }, { "character", 0.35f } },
+          -3.4f, -0.6f },
+        { "linked, studio, 192 kHz", 192000.0, 512,
+          { { "spaceType", 0.0f }, { "y", 0.5f }, { "globalDecay", 0.6f }, { "tailWidth", 0.4f } },
+          { { "decay", 0.15f }, { "earlyPredelay", -20.0f }, { "tailWidth", 2.0f } },
+          0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (c.rate, c.blockSize, c.start);
+        rig.values.tailDb = c.tailDb;
+        rig.values.tailMod = c.tailMod;
+        TailByTheFormulas model (rig);
+
+        constexpr int numBlocks = 32;
+        const auto direct = noise (numBlocks * c.blockSize, 41);
+        const auto early = noise (numBlocks * c.blockSize, 42);
+        float loudest = 0.0f;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            if (block == numBlocks / 2)
+                for (const auto& s : c.change)
+                    setParameter (rig.processor, s.id, s.value);
+
+            Stereo d (c.blockSize), e (c.blockSize);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                std::copy_n (direct.channel (ch).begin() + block * c.blockSize, c.blockSize, d.channel (ch).begin());
+                std::copy_n (early.channel (ch).begin() + block * c.blockSize, c.blockSize, e.channel (ch).begin());
+            }
+
+            const auto expected = model.block (rig, d, e);
+            const auto actual = rig.run (Stage::tail, d, &e);
+            loudest = std::max (loudest, peak (actual));
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < c.blockSize; ++i)
+                    ASSERT_EQ (actual.channel (ch)[(size_t) i], expected.channel (ch)[(size_t) i])
+                        << "block " << block << ", channel " << ch << ", sample " << i;
+        }
+
+        EXPECT_GT (loudest, 1.0e-3f);
+        EXPECT_EQ (Probe::lastTailGain (rig.processor), model.lastGain);
     }
 }

@@ -113,7 +113,11 @@ void KestrovaleAudioProcessorEditor::timerCallback()
 
     const int lastPattern = Parameters::find ("erPattern")->numChoices - 1;
     const int pattern = juce::jlimit (0, lastPattern, juce::roundToInt (audioProcessor.readParameter ("erPattern")));
-    erPatternButton.setButtonText (Parameters::erPatternChoices[pattern]);   // repaints only on a change
+    const char* patternName = Parameters::erPatternChoices[pattern];
+
+    // Compared first, so a steady pattern costs no new string every tick.
+    if (erPatternButton.getButtonText() != patternName)
+        erPatternButton.setButtonText (patternName);
 
     // 7. Effective positions.
     const Plain plain { audioProcessor };

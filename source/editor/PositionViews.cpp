@@ -133,6 +133,7 @@ constexpr float particlePixels = 2.0f;
 constexpr float sourceRadius = 6.0f;
 } // namespace frontView
 
+// A dot of the given radius in design units around a pixel position.
 void fillDot (juce::Graphics& g, float cx, float cy, float radius, EditorLayout::Scale scale)
 {
     g.fillEllipse (cx - radius * scale.sx, cy - radius * scale.sy, radius * 2.0f * scale.sx, radius * 2.0f * scale.sy);
@@ -156,7 +157,7 @@ void KestrovaleAudioProcessorEditor::paintXYPad (juce::Graphics& g, Scale scale,
     g.drawLine ({ lx, ly, srcX, srcY }, 1.0f);
 
     g.setColour (cyan);
-    g.fillEllipse (srcX - sourceRadius * sx, srcY - sourceRadius * sy, 2.0f * sourceRadius * sx, 2.0f * sourceRadius * sy);
+    fillDot (g, srcX, srcY, sourceRadius, scale);
 
     g.setColour (orange);
     for (int i = 0; i < numReflectionDots; ++i)
@@ -181,7 +182,7 @@ void KestrovaleAudioProcessorEditor::paintXYPad (juce::Graphics& g, Scale scale,
 
         const float twinkle = 0.5f + 0.5f * std::sin (twinkleIndexRate * (float) i + twinklePhaseRate * animationPhase);
         g.setColour (purple.withAlpha (twinkleBase + twinkleRange * twinkle));
-        g.fillEllipse (px - particleRadius * sx, py - particleRadius * sy, 2.0f * particleRadius * sx, 2.0f * particleRadius * sy);
+        fillDot (g, px, py, particleRadius, scale);
     }
 }
 

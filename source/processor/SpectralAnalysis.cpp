@@ -86,14 +86,6 @@ std::complex<float> binOf (const std::vector<float>& spectrum, int k)
     return { spectrum[(size_t) (2 * k)], spectrum[(size_t) (2 * k + 1)] };
 }
 
-// A value that is not a finite number must not reach the transform: one bad sample would
-// otherwise leave every smoothed display value NaN for good.
-void silenceNonFinite (float* samples, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (! std::isfinite (samples[i]))
-            samples[i] = 0.0f;
-}
 } // namespace
 
 juce::Array<float> buildHannWindow()
@@ -125,7 +117,6 @@ void KestrovaleAudioProcessor::analyseSpectrum()
 
     for (auto& row : analysisHistory)
     {
-        silenceNonFinite (row.data(), fftSize);
         juce::FloatVectorOperations::multiply (row.data(), hannWindow.getRawDataPointer(), windowLength);
         std::fill (row.begin() + fftSize, row.end(), 0.0f);
         analysisFft.performRealOnlyForwardTransform (row.data(), true);

@@ -61,9 +61,9 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
     }
 
     // Room size and damping targets; the reverb takes one stepped value per block.
-    const float decaySeconds = juce::jlimit (0.15f, 8.0f,
-                                             readParameter ("globalDecay") * offsets.decayScale
-                                                 + (readParameter ("decay") - 2.0f) * 0.35f);
+    const float globalDecay = readParameter ("globalDecay");
+    const float decay = readParameter ("decay");
+    const float decaySeconds = juce::jlimit (0.15f, 8.0f, globalDecay * offsets.decayScale + (decay - 2.0f) * 0.35f);
     const float decayAmount = (decaySeconds - 0.15f) / 7.85f;
 
     const auto space = (size_t) juce::jlimit (0, numSpaceTypes - 1, juce::roundToInt (readParameter ("spaceType")));

@@ -121,13 +121,6 @@ inline bool allPixels (const juce::Image& image, juce::Rectangle<int> area, juce
     return collect (image, area, [colour] (juce::Colour c) { return c != colour; }).count == 0;
 }
 
-inline void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
 //==============================================================================
 struct PaintRig : ::testing::Test
 {

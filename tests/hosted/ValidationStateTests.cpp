@@ -1,0 +1,172 @@
+// Saved state through the host: a block restores byte for byte after every parameter was
+// randomised, the bypass survives a save and restore, and a state set from a background
+// thread lands while the editor is open and audio runs.
+#include <gtest/gtest.h>
+
+#include "ValidationSupport.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+void randomiseEveryParameter (juce::AudioPluginInstance& plugin, juce::Random& random)
+{
+    for (auto* parameter : plugin.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+juce::MemoryBlock hostState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+// Waits (running the message thread) until the audio thread has processed `count` more
+// blocks, so that every change made so far has reached the plug-in through the host.
+void waitForBlocks (const validation::AudioThread& audio, int count)
+{
+    const int target = audio.blocks() + count;
+    validation::runMessageLoopFor (5000, [&] { return audio.blocks() >= target; });
+    ASSERT_GE (audio.blocks(), target) << "the audio thread stalled";
+}
+
+bool passesUntouched (juce::AudioPluginInstance& plugin, juce::Random& random)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    validation::fillNoise (buffer, random);
+    juce::AudioBuffer<float> input;
+    input.makeCopyOf (buffer);
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        if (std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), 256 * sizeof (float)) != 0)
+            return false;
+
+    return true;
+}
+} // namespace
+
+TEST (ValidationState, BlockRestoresByteForByteAfterEveryParameterWasRandomised)
+{
+    auto plugin = validation::createPrepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    juce::Random random (3);
+
+    // From the defaults, then from a random state.
+    for (const bool startRandom : { false, true })
+    {
+        if (startRandom)
+            randomiseEveryParameter (*plugin, random);
+
+        const auto before = hostState (*plugin);
+
+        randomiseEveryParameter (*plugin, random);
+        const auto randomised = hostState (*plugin);
+        EXPECT_NE (randomised, before) << "randomising changed nothing";
+
+        plugin->setStateInformation (before.getData(), (int) before.getSize());
+        const auto after = hostState (*plugin);
+
+        EXPECT_EQ (after, before) << "start " << (startRandom ? "random" : "defaults") << "\nsaved:    "
+                                  << validation::pluginStateXml (before)->toString().toStdString()
+                                  << "\nrestored: " << validation::pluginStateXml (after)->toString().toStdString();
+    }
+}
+
+TEST (ValidationState, BypassSurvivesSaveAndRestoreThroughTheHost)
+{
+    auto plugin = validation::createPrepared (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    juce::MemoryBlock saved;
+
+    {
+        validation::AudioThread audio (*plugin, 256);
+        waitForBlocks (audio, 5);
+
+        bypass->setValueNotifyingHost (1.0f);
+        waitForBlocks (audio, 3);
+        plugin->getStateInformation (saved);
+
+        bypass->setValueNotifyingHost (0.0f);
+        waitForBlocks (audio, 3);
+        EXPECT_EQ (bypass->getValue(), 0.0f);
+
+        plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (bypass->getValue(), 1.0f) << "the host does not see the restored bypass";
+        waitForBlocks (audio, 3);
+
+        audio.stop();
+        EXPECT_EQ (audio.dirtyBlocks(), 0);
+        EXPECT_EQ (audio.overrunBlocks(), 0);
+    }
+
+    const auto xml = validation::pluginStateXml (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (validation::savedValue (*xml, "bypass"), 1.0);
+
+    // The plug-in itself is bypassed again, not only the host's view of it.
+    juce::Random random (5);
+    EXPECT_TRUE (passesUntouched (*plugin, random));
+    bypass->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (passesUntouched (*plugin, random));
+}
+
+TEST (ValidationState, StateSetFromABackgroundThreadWhileTheEditorIsOpen)
+{
+    auto plugin = validation::createPrepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto& parameters = plugin->getParameters();
+
+    // The state to load: a handful of parameters away from their defaults.
+    const std::pair<int, float> edits[] { { 0, 0.9f }, { 1, 0.1f }, { 15, 0.8f }, { 38, 1.0f }, { 52, 0.4f }, { 53, 0.7f } };
+
+    for (auto [index, value] : edits)
+        parameters[index]->setValueNotifyingHost (value);
+
+    const auto toLoad = hostState (*plugin);
+    const auto expected = validation::pluginStateXml (toLoad);
+    ASSERT_NE (expected, nullptr);
+
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    ASSERT_FALSE (validation::pluginStateXml (*plugin)->isEquivalentTo (expected.get(), false));
+
+    validation::AudioThread audio (*plugin, 512);
+    validation::EditorWindow window (*plugin);
+    ASSERT_NE (window.get(), nullptr);
+    validation::runMessageLoopFor (150);
+
+    std::atomic<bool> loaded { false };
+    std::thread loader ([&]
+    {
+        // JUCE's VST3 hosting asserts that state calls come from the message thread (as
+        // the VST3 rules ask), then takes the message-manager lock and goes on: that path
+        // is what this case exercises.
+        testsupport::ScopedAllowAssertions hostWarnsAboutTheThread;
+        plugin->setStateInformation (toLoad.getData(), (int) toLoad.getSize());
+        loaded = true;
+    });
+
+    validation::runMessageLoopFor (10000, [&] { return loaded.load(); });
+    loader.join();
+    ASSERT_TRUE (loaded.load());
+
+    validation::runMessageLoopFor (150); // the editor's timer catches up with the new values
+
+    const auto current = validation::pluginStateXml (*plugin);
+    ASSERT_NE (current, nullptr);
+    EXPECT_TRUE (current->isEquivalentTo (expected.get(), false)) << current->toString().toStdString();
+
+    for (auto [index, value] : edits)
+        EXPECT_NEAR (parameters[index]->getValue(), value, 1.0e-5f) << index;
+
+    EXPECT_EQ (plugin->getActiveEditor(), window.get());
+    audio.stop();
+    EXPECT_GT (audio.blocks(), 0);
+    EXPECT_EQ (audio.dirtyBlocks(), 0);
+    EXPECT_EQ (audio.overrunBlocks(), 0);
+}

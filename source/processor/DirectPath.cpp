@@ -75,7 +75,10 @@ struct TransientShaper
         fastEnv = cf * fastEnv + (1.0f - cf) * a;
         slowEnv = cs * slowEnv + (1.0f - cs) * a;
         const float t = juce::jlimit (0.0f, 1.0f, (fastEnv - slowEnv) / (slowEnv + leadFloor));
-        gain += (juce::Decibels::decibelsToGain (t * amount * transientRangeDb) - gain) * gainStep;
+        const float gainDb = t * amount * transientRangeDb;
+        // 0 dB is a gain of exactly 1: no power needed while the fast envelope trails.
+        const float targetGain = gainDb == 0.0f ? 1.0f : juce::Decibels::decibelsToGain (gainDb);
+        gain += (targetGain - gain) * gainStep;
         return gain * v;
     }
 };
@@ -83,14 +86,19 @@ struct TransientShaper
 // First-order all-pass (a + z^-1) / (1 + a z^-1) over one channel, in place.
 inline void rotatePhase (float* samples, int numSamples, float a, float& x1, float& y1)
 {
+    float lastIn = x1, lastOut = y1; // locals: kept in registers through the loop
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        const float y = a * x + x1 - a * y1;
-        x1 = x;
-        y1 = y;
+        const float y = a * x + lastIn - a * lastOut;
+        lastIn = x;
+        lastOut = y;
         samples[i] = y;
     }
+
+    x1 = lastIn;
+    y1 = lastOut;
 }
 } // namespace
 
@@ -131,34 +139,78 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
     const float offsetMs = juce::jlimit (-largestOffsetMs, largestOffsetMs, offsets.timeOffsetMs + readParameter ("timeOffset"));
     timeOffsetSmoother.setTargetValue ((float) sampleRate * offsetMs * msToSeconds);
 
-    // ---- Shaper, filters, elevation, saturation, per channel ---------------------------------
-    double preEnergy = energyFloor, postEnergy = energyFloor;
-
-    for (int ch = 0; ch < 2; ++ch)
+    // ---- Shaper, filters, elevation, saturation ------------------------------------------------
+    for (size_t c = 0; c < 2; ++c)
     {
-        const auto c = (size_t) ch;
         setCutoff (directLowPass[c], lowPassHz, sampleRate);
         setCutoff (directHighPass[c], highPassHz, sampleRate);
         setCutoff (elevationBandA[c], bandAHz, sampleRate);
         setCutoff (elevationBandB[c], bandBHz, sampleRate);
+    }
 
-        auto* samples = directBuffer.getWritePointer (ch);
+    // The shaper's envelopes and gains live in locals through the loops (kept in registers,
+    // not reloaded after every store to the buffer) and are stored back afterwards.
+    float fastEnv[2] { transientFastEnv[0], transientFastEnv[1] };
+    float slowEnv[2] { transientSlowEnv[0], transientSlowEnv[1] };
+    float gain[2] { transientGain[0], transientGain[1] };
 
-        for (int i = 0; i < numSamples; ++i)
+    // Shaper, high-pass, low-pass and the two elevation bands, for one sample of one channel.
+    auto shape = [&] (int ch, float v)
+    {
+        const auto c = (size_t) ch;
+        const float x = shaper.process (v, fastEnv[ch], slowEnv[ch], gain[ch]);
+        const float hp = directHighPass[c].processSample (0, x);
+        const float lp = directLowPass[c].processSample (0, hp);
+        const float bA = elevationBandA[c].processSample (0, lp);
+        const float bB = elevationBandB[c].processSample (0, lp);
+        return (bandAGain * bA - bandBGain * bB) * z + lp;
+    };
+
+    float* const samples[2] { directBuffer.getWritePointer (0), directBuffer.getWritePointer (1) };
+
+    // The energies before and after the saturation set its make-up; without saturation
+    // they are not needed.
+    double preEnergy = energyFloor, postEnergy = energyFloor;
+
+    if (saturating)
+    {
+        // The energies sum the left channel's samples, then the right's: channel by channel.
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const float x = shaper.process (samples[i], transientFastEnv[ch], transientSlowEnv[ch], transientGain[ch]);
-            const float hp = directHighPass[c].processSample (0, x);
-            const float lp = directLowPass[c].processSample (0, hp);
-            const float bA = elevationBandA[c].processSample (0, lp);
-            const float bB = elevationBandB[c].processSample (0, lp);
-            const float y = (bandAGain * bA - bandBGain * bB) * z + lp;
-            preEnergy += (double) (y * y);
-
-            const float out = saturating ? y + (std::tanh (drive * y) / drive - y) * blend : y;
-            samples[i] = out;
-            postEnergy += (double) (out * out);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float y = shape (ch, samples[ch][i]);
+                const float out = y + (std::tanh (drive * y) / drive - y) * blend;
+                preEnergy += (double) (y * y);
+                postEnergy += (double) (out * out);
+                samples[ch][i] = out;
+            }
         }
     }
+    else
+    {
+        // The channels are independent: side by side, their filter chains overlap in the
+        // processor instead of waiting on each other's results.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            samples[0][i] = shape (0, samples[0][i]);
+            samples[1][i] = shape (1, samples[1][i]);
+        }
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        transientFastEnv[ch] = fastEnv[ch];
+        transientSlowEnv[ch] = slowEnv[ch];
+        transientGain[ch] = gain[ch];
+    }
+
+    // Run sample by sample, the filters can keep states that underflow leaves stuck just
+    // above zero for ever (a constant 1e-36 after the input stops). JUCE's own block
+    // processing snaps them to zero after every block, and so does this.
+    for (auto* filters : { &directHighPass, &directLowPass, &elevationBandA, &elevationBandB })
+        for (auto& filter : *filters)
+            filter.snapToZero();
 
     // ---- Saturation make-up --------------------------------------------------------------------
     const float makeupTarget = saturating ? juce::jlimit (lowestMakeup, highestMakeup, (float) std::sqrt (preEnergy / postEnergy))
@@ -172,6 +224,17 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
     // ---- Mono fold and inter-channel time offset -----------------------------------------------
     auto* left = directBuffer.getWritePointer (0);
     auto* right = directBuffer.getWritePointer (1);
+
+    // The offset moves one smoother step per sample while it glides; once it has arrived
+    // every step gives the same value, so the lines are set once for the block.
+    const bool offsetGliding = timeOffsetSmoother.isSmoothing();
+
+    if (! offsetGliding && numSamples > 0)
+    {
+        const float d = timeOffsetSmoother.getNextValue();
+        timeOffsetDelay[0].setDelay (juce::jmax (d, 0.0f));
+        timeOffsetDelay[1].setDelay (juce::jmax (-d, 0.0f));
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -187,9 +250,13 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
                 l = r = (l + r) * 0.5f;
         }
 
-        const float d = timeOffsetSmoother.getNextValue();
-        timeOffsetDelay[0].setDelay (juce::jmax (d, 0.0f));
-        timeOffsetDelay[1].setDelay (juce::jmax (-d, 0.0f));
+        if (offsetGliding)
+        {
+            const float d = timeOffsetSmoother.getNextValue();
+            timeOffsetDelay[0].setDelay (juce::jmax (d, 0.0f));
+            timeOffsetDelay[1].setDelay (juce::jmax (-d, 0.0f));
+        }
+
         timeOffsetDelay[0].pushSample (0, l);
         timeOffsetDelay[1].pushSample (0, r);
         left[i] = timeOffsetDelay[0].popSample (0);

@@ -42,6 +42,117 @@ TapSet makeTapSet (int pattern) noexcept
 
     return taps;
 }
+
+// How one tap's value enters the two sums: cross-fed between the channels, weighted by
+// the tap's gain and sign, and skewed left/right, in this order of operations.
+// A factor of exactly 1 (the sign of most taps; the skew of both sides while there is no
+// skew) changes nothing, so the block path may leave it out.
+struct TapMix
+{
+    float directShare, crossFeed, skewLeft, skewRight;
+
+    template <bool withSign = true, bool withSkew = true>
+    float left (const TapConstants& tap, float a, float b) const noexcept
+    {
+        return weigh<withSign, withSkew> (tap, directShare * a + crossFeed * b, skewLeft);
+    }
+
+    template <bool withSign = true, bool withSkew = true>
+    float right (const TapConstants& tap, float a, float b) const noexcept
+    {
+        return weigh<withSign, withSkew> (tap, directShare * b + crossFeed * a, skewRight);
+    }
+
+    bool skewed() const noexcept { return skewLeft != 1.0f || skewRight != 1.0f; }
+
+private:
+    template <bool withSign, bool withSkew>
+    static float weigh (const TapConstants& tap, float crossFed, float skew) noexcept
+    {
+        float value = crossFed * tap.gain;
+
+        if constexpr (withSign)
+            value *= tap.sign;
+
+        if constexpr (withSkew)
+            value *= skew;
+
+        return value;
+    }
+};
+
+// A tap's delay split into whole samples (its age) and the fraction towards the next older one.
+struct TapRead
+{
+    int age;
+    float fraction;
+};
+
+// Slots of the circular line (0 <= slot < length): the one `age` samples before `slot`
+// (0 < age < length), and the one after `slot`.
+inline int slotBefore (int slot, int age, int length) noexcept
+{
+    const int before = slot - age;
+    return before < 0 ? before + length : before;
+}
+
+inline int nextSlot (int slot, int length) noexcept
+{
+    return slot + 1 == length ? 0 : slot + 1;
+}
+
+// Adds one tap, read at a fixed delay, to the sums of every sample of the block (sums[0]
+// left, sums[1] right). The block's samples are in the line already, the first of them at
+// firstWrite; sample i reads the slots age and age + 1 before its own. The slots run on
+// contiguously except where they pass the end of the line.
+template <bool withSign, bool withSkew>
+void addTapOverBlock (TapConstants tap, TapRead read, TapMix mix, const float* const line[2],
+                      int lineLength, int firstWrite, int numSamples, float* const sums[2]) noexcept
+{
+    const float* const fromA = line[tap.crossed];     // the channel that counts as A
+    const float* const fromB = line[1 - tap.crossed];
+    float* const left = sums[0];
+    float* const right = sums[1];
+    const float f = read.fraction;
+
+    auto addOne = [&] (int i, int slotA, int slotB)
+    {
+        const float a = fromA[slotA] + f * (fromA[slotB] - fromA[slotA]);
+        const float b = fromB[slotA] + f * (fromB[slotB] - fromB[slotA]);
+        left[i] += mix.template left<withSign, withSkew> (tap, a, b);
+        right[i] += mix.template right<withSign, withSkew> (tap, a, b);
+    };
+
+    int slot = slotBefore (firstWrite, read.age, lineLength);
+
+    for (int i = 0; i < numSamples;)
+    {
+        if (slot == 0)
+        {
+            addOne (i++, 0, lineLength - 1); // the older neighbour is at the far end
+            slot = 1;
+            continue;
+        }
+
+        // Slots slot .. lineLength - 1, and their older neighbours one below.
+        const int run = std::min (numSamples - i, lineLength - slot);
+
+        for (int j = 0; j < run; ++j)
+            addOne (i + j, slot + j, slot + j - 1);
+
+        i += run;
+        slot = nextSlot (slot + run - 1, lineLength);
+    }
+}
+
+void addTapOverBlock (const TapConstants& tap, TapRead read, const TapMix& mix, const float* const line[2],
+                      int lineLength, int firstWrite, int numSamples, float* const sums[2]) noexcept
+{
+    const bool withSign = tap.sign != 1.0f;
+    const auto add = withSign ? (mix.skewed() ? addTapOverBlock<true, true> : addTapOverBlock<true, false>)
+                              : (mix.skewed() ? addTapOverBlock<false, true> : addTapOverBlock<false, false>);
+    add (tap, read, mix, line, lineLength, firstWrite, numSamples, sums);
+}
 } // namespace
 
 void KestrovaleAudioProcessor::processEarlyReflections (const BlockValues& block)
@@ -96,41 +207,98 @@ void KestrovaleAudioProcessor::processEarlyReflections (const BlockValues& block
     const float* const direct[2] { directBuffer.getReadPointer (0), directBuffer.getReadPointer (1) };
     float* const out[2] { earlyBuffer.getWritePointer (0), earlyBuffer.getWritePointer (1) };
 
-    for (int i = 0; i < numSamples; ++i)
+    const TapMix mix { directShare, crossFeed, skewLeft, skewRight };
+
+    auto tapDelay = [&] (const TapConstants& tap, float predelayMs, float scale)
     {
-        const float predelayMs = earlyPredelaySmoother.getNextValue();
-        const float scale = earlyScaleSmoother.getNextValue();
+        return juce::jlimit (1.0f, longestDelay, (predelayMs + scale * tap.timeMs * tap.jitter) * rate * 0.001f);
+    };
 
-        const int w = earlyWritePos;
-        line[0][w] = direct[0][i];
-        line[1][w] = direct[1][i];
+    // While neither smoother glides, every sample of the block has the same tap delays: they
+    // are worked out once, the block is written into the line, and each tap is read over
+    // the whole block. This needs every tap to be older than the block is long, so that no
+    // read meets a slot this block has just overwritten.
+    const bool settled = ! earlyPredelaySmoother.isSmoothing() && ! earlyScaleSmoother.isSmoothing();
+    std::array<TapRead, numEarlyTaps> reads {};
+    int oldestTap = 0;
 
-        float leftSum = 0.0f, rightSum = 0.0f;
+    if (settled)
+    {
+        const float predelayMs = earlyPredelaySmoother.getTargetValue();
+        const float scale = earlyScaleSmoother.getTargetValue();
 
-        for (const auto& tap : taps)
+        for (size_t t = 0; t < reads.size(); ++t)
         {
-            const float delay = juce::jlimit (1.0f, longestDelay,
-                                              (predelayMs + scale * tap.timeMs * tap.jitter) * rate * 0.001f);
-            const int k = (int) delay;
-            const float fraction = delay - (float) k;
-            const int slotA = (lineLength - k + w) % lineLength;
-            const int slotB = (lineLength - k - 1 + w) % lineLength;
-
-            const float fromLeft = line[0][slotA] + fraction * (line[0][slotB] - line[0][slotA]);
-            const float fromRight = line[1][slotA] + fraction * (line[1][slotB] - line[1][slotA]);
-            const float a = tap.crossed != 0 ? fromRight : fromLeft;
-            const float b = tap.crossed != 0 ? fromLeft : fromRight;
-
-            leftSum += (directShare * a + crossFeed * b) * tap.gain * tap.sign * skewLeft;
-            rightSum += (directShare * b + crossFeed * a) * tap.gain * tap.sign * skewRight;
+            const float delay = tapDelay (taps[t], predelayMs, scale);
+            reads[t].age = (int) delay;
+            reads[t].fraction = delay - (float) reads[t].age;
+            oldestTap = std::max (oldestTap, reads[t].age);
         }
+    }
 
-        earlyDampState[0] += (leftSum - earlyDampState[0]) * dampingCoefficient;
-        earlyDampState[1] += (rightSum - earlyDampState[1]) * dampingCoefficient;
-        out[0][i] = earlyDampState[0];
-        out[1][i] = earlyDampState[1];
+    if (settled && oldestTap < lineLength - numSamples)
+    {
+        const int firstWrite = earlyWritePos;
 
-        earlyWritePos = (earlyWritePos + 1) % lineLength;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0, w = firstWrite; i < numSamples; ++i, w = nextSlot (w, lineLength))
+                line[ch][w] = direct[ch][i];
+
+        // earlyBuffer, cleared above, collects the sums tap after tap, in tap order.
+        for (size_t t = 0; t < reads.size(); ++t)
+            addTapOverBlock (taps[t], reads[t], mix, line, lineLength, firstWrite, numSamples, out);
+
+        float damped[2] { earlyDampState[0], earlyDampState[1] };
+
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                damped[ch] += (out[ch][i] - damped[ch]) * dampingCoefficient;
+                out[ch][i] = damped[ch];
+            }
+
+        earlyDampState[0] = damped[0];
+        earlyDampState[1] = damped[1];
+
+        earlyWritePos = (firstWrite + numSamples) % lineLength;
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float predelayMs = earlyPredelaySmoother.getNextValue();
+            const float scale = earlyScaleSmoother.getNextValue();
+
+            const int w = earlyWritePos;
+            line[0][w] = direct[0][i];
+            line[1][w] = direct[1][i];
+
+            float leftSum = 0.0f, rightSum = 0.0f;
+
+            for (const auto& tap : taps)
+            {
+                const float delay = tapDelay (tap, predelayMs, scale);
+                const int k = (int) delay;
+                const float fraction = delay - (float) k;
+                const int slotA = slotBefore (w, k, lineLength);
+                const int slotB = slotBefore (slotA, 1, lineLength);
+
+                const float fromLeft = line[0][slotA] + fraction * (line[0][slotB] - line[0][slotA]);
+                const float fromRight = line[1][slotA] + fraction * (line[1][slotB] - line[1][slotA]);
+                const float a = tap.crossed != 0 ? fromRight : fromLeft;
+                const float b = tap.crossed != 0 ? fromLeft : fromRight;
+
+                leftSum += mix.left (tap, a, b);
+                rightSum += mix.right (tap, a, b);
+            }
+
+            earlyDampState[0] += (leftSum - earlyDampState[0]) * dampingCoefficient;
+            earlyDampState[1] += (rightSum - earlyDampState[1]) * dampingCoefficient;
+            out[0][i] = earlyDampState[0];
+            out[1][i] = earlyDampState[1];
+
+            earlyWritePos = nextSlot (earlyWritePos, lineLength);
+        }
     }
 
     earlyBuffer.applyGainRamp (0, numSamples, lastEarlyGain, earlyGain);

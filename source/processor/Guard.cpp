@@ -47,20 +47,28 @@ void KestrovaleAudioProcessor::applyGuard (juce::AudioBuffer<float>& buffer, con
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
 
+    // The states live in locals through the loop: kept in registers, not reloaded after
+    // every store to the buffer.
+    float lowState = guardBandState[0], highState = guardBandState[1];
+    const float amount = guardAmount;
+
     for (int i = 0; i < block.numSamples; ++i)
     {
         const float mid = (right[i] + left[i]) * 0.5f;
         float side = (left[i] - right[i]) * 0.5f;
 
-        guardBandState[0] += (side - guardBandState[0]) * lowCoefficient;
-        guardBandState[1] += (side - guardBandState[1]) * highCoefficient;
+        lowState += (side - lowState) * lowCoefficient;
+        highState += (side - highState) * highCoefficient;
 
-        const float band = guardBandState[1] - guardBandState[0];
-        side = side - guardAmount * band;
+        const float band = highState - lowState;
+        side = side - amount * band;
 
         left[i] = side + mid;
         right[i] = mid - side;
     }
+
+    guardBandState[0] = lowState;
+    guardBandState[1] = highState;
 
     // The low-passes never recover from a value that is not a number: start them afresh.
     if (! std::isfinite (guardBandState[0]) || ! std::isfinite (guardBandState[1]))

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "BlockValues.h"
@@ -134,10 +135,14 @@ private:
     float allpassY1[2] { 0.0f, 0.0f };
     int rotatedChannel = -1;
 
-    juce::dsp::FFT analysisFft { fftOrder };
+    juce::dsp::FFT analysisFft { fftOrder - 1 }; // the 2048-point real transform, as 1024 complex points
     juce::Array<float> hannWindow = buildHannWindow();
     std::vector<float> analysisHistory[5];
     int historyWritePos = 0;
+    // Analysis band of every transform bin (-1: outside 20 Hz..20 kHz) at binBandsRate;
+    // the analysis works them out again when the rate has changed.
+    std::array<std::int8_t, fftSize / 2> binBands {};
+    double binBandsRate = 0.0;
     std::atomic<float> guardRisk { 0.0f };
 
     std::atomic<juce::int64> lastSignalTimeMs { 0 };
@@ -163,6 +168,10 @@ private:
 
     // Largest block the chain is sized for; longer host blocks are processed in pieces.
     int preparedBlockSize = 0;
+
+    // Samples of silent reverb input since the last sound (TailReverb.cpp); -1 once the
+    // reverb has been cleared, until sound arrives again.
+    juce::int64 silentReverbInputSamples = 0;
 
     // Tests reach the internal state through this one door.
     friend struct KestrovaleProcessorProbe;

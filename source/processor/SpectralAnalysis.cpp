@@ -74,6 +74,12 @@ float ratioToDb (float ratio, float floorDb)
     return ratio > 0.0f ? juce::jmax (20.0f * std::log10 (ratio), floorDb) : floorDb;
 }
 
+// Centre frequency of transform bin k (Hz) at the given rate.
+float binFrequency (float rate, int k)
+{
+    return rate * (float) k * (1.0f / (float) Processor::fftSize);
+}
+
 // A quotient of sums that overflowed carries no information; it must not stay in a
 // smoothed value for good.
 float finiteOrZero (float value)
@@ -86,6 +92,67 @@ std::complex<float> binOf (const std::vector<float>& spectrum, int k)
     return { spectrum[(size_t) (2 * k)], spectrum[(size_t) (2 * k + 1)] };
 }
 
+// abs of a complex value, as std::abs gives it: the C library's hypotf forms the sum of
+// squares in double and rounds its root to float, which is done here without the call
+// (thousands of them per frame). Values std::abs treats specially (infinities, NaN,
+// overflow) still go through it.
+float magnitudeOf (std::complex<float> value)
+{
+    const double re = value.real(), im = value.imag();
+    const float magnitude = (float) std::sqrt (re * re + im * im);
+    return std::isfinite (magnitude) ? magnitude : std::abs (value);
+}
+
+// The real transform of a 2048-sample frame through a complex transform of half its length.
+// The frame's even and odd samples, read as the real and imaginary parts of 1024 complex
+// values (which is how the floats lie in memory), go through analysisFft into the row's
+// upper half; one pass then splits that into the frame's bins, with the twiddles
+// e^(-2 pi i k / 2048). It gives the values of the 2048-point real transform (no scaling)
+// for half the work of transforming the frame as 2048 complex values with zero
+// imaginary parts.
+constexpr int halfFrame = Processor::fftSize / 2;
+
+struct RealSplitTwiddles
+{
+    float re[halfFrame], im[halfFrame];
+
+    RealSplitTwiddles()
+    {
+        for (int k = 0; k < halfFrame; ++k)
+        {
+            const double angle = -juce::MathConstants<double>::twoPi * k / Processor::fftSize;
+            re[k] = (float) std::cos (angle);
+            im[k] = (float) std::sin (angle);
+        }
+    }
+};
+
+const RealSplitTwiddles realSplitTwiddles;
+
+void transformRealFrame (const juce::dsp::FFT& halfLengthFft, std::vector<float>& row)
+{
+    jassert (halfLengthFft.getSize() == halfFrame && (int) row.size() >= 2 * Processor::fftSize);
+
+    using Complex = std::complex<float>;
+    const auto* packed = reinterpret_cast<const Complex*> (row.data());
+    auto* const halves = reinterpret_cast<Complex*> (row.data() + Processor::fftSize);
+    halfLengthFft.perform (packed, halves, false);
+
+    // Bin k from halves k and 1024 - k: the even samples' spectrum E and the odd samples'
+    // spectrum O, then X = E + w O. Written over the packed frame, which is used up.
+    float* const bins = row.data();
+
+    for (int k = 1; k <= lastBin; ++k)
+    {
+        const Complex z = halves[k];
+        const Complex mirrored = std::conj (halves[halfFrame - k]);
+        const float evenRe = 0.5f * (z.real() + mirrored.real()), evenIm = 0.5f * (z.imag() + mirrored.imag());
+        const float oddRe = 0.5f * (z.imag() - mirrored.imag()), oddIm = -0.5f * (z.real() - mirrored.real());
+        const float wRe = realSplitTwiddles.re[k], wIm = realSplitTwiddles.im[k];
+        bins[2 * k] = evenRe + (wRe * oddRe - wIm * oddIm);
+        bins[2 * k + 1] = evenIm + (wRe * oddIm + wIm * oddRe);
+    }
+}
 } // namespace
 
 juce::Array<float> buildHannWindow()
@@ -112,27 +179,31 @@ void KestrovaleAudioProcessor::analyseSpectrum()
         if ((int) row.size() < historySize)
             return;
 
-    // 1. Window each frame, clear the transform's upper half, transform in place.
+    // 1. Window each frame and transform it; its bins 1..1023 then lie in the row as
+    //    interleaved complex values.
     const int windowLength = juce::jmin (hannWindow.size(), fftSize);
 
     for (auto& row : analysisHistory)
     {
         juce::FloatVectorOperations::multiply (row.data(), hannWindow.getRawDataPointer(), windowLength);
-        std::fill (row.begin() + fftSize, row.end(), 0.0f);
-        analysisFft.performRealOnlyForwardTransform (row.data(), true);
+        transformRealFrame (analysisFft, row);
     }
 
     const auto& left = analysisHistory[HistoryRow::wetLeft];
     const auto& right = analysisHistory[HistoryRow::wetRight];
 
-    // 2. Reference peak over every bin.
+    // 2. Reference peak over every bin. The output magnitudes are kept for step 5.
     float peak = divisionGuard;
+    float leftMagnitudes[lastBin + 1], rightMagnitudes[lastBin + 1], outputMagnitudes[lastBin + 1];
 
     for (int k = 1; k <= lastBin; ++k)
     {
-        const float aL = std::abs (binOf (left, k));
-        const float aR = std::abs (binOf (right, k));
-        peak = juce::jmax (peak, std::sqrt (aL * aL + aR * aR));
+        const float aL = magnitudeOf (binOf (left, k));
+        const float aR = magnitudeOf (binOf (right, k));
+        leftMagnitudes[k] = aL;
+        rightMagnitudes[k] = aR;
+        outputMagnitudes[k] = std::sqrt (aL * aL + aR * aR);
+        peak = juce::jmax (peak, outputMagnitudes[k]);
     }
 
     // 3. Per-band accumulators.
@@ -149,29 +220,43 @@ void KestrovaleAudioProcessor::analyseSpectrum()
     const float threshold = thresholdAtZero - (thresholdAtZero - thresholdAtOne) * guardSensitivity;
     const bool protectLows = readParameter ("protectLows") > 0.5f;
 
-    // 5. Bins into bands.
+    // 5. Bins into bands. The band of each bin depends on the rate alone: it is worked out
+    //    again only when the rate has changed.
     const float rate = (float) sampleRate;
-    const float logSpan = std::log (decadeSpan);
+
+    if (binBandsRate != sampleRate)
+    {
+        const float logSpan = std::log (decadeSpan);
+
+        for (int k = 1; k <= lastBin; ++k)
+        {
+            const float frequency = binFrequency (rate, k);
+            binBands[(size_t) k] = (std::int8_t) (frequency < lowestHz || frequency > highestHz
+                                                      ? -1
+                                                      : juce::jlimit (0, bandCount - 1,
+                                                                      (int) (std::log (frequency / lowestHz) / logSpan * (float) bandCount)));
+        }
+
+        binBandsRate = sampleRate;
+    }
 
     for (int k = 1; k <= lastBin; ++k)
     {
-        const float frequency = rate * (float) k * (1.0f / (float) fftSize);
+        const int band = binBands[(size_t) k];
 
-        if (frequency < lowestHz || frequency > highestHz)
+        if (band < 0)
             continue;
 
-        const int band = juce::jlimit (0, bandCount - 1,
-                                       (int) (std::log (frequency / lowestHz) / logSpan * (float) bandCount));
-
+        const float frequency = binFrequency (rate, k);
         const auto binL = binOf (left, k);
         const auto binR = binOf (right, k);
-        const float aL = std::abs (binL);
-        const float aR = std::abs (binR);
-        const float magnitude = std::sqrt (aL * aL + aR * aR);
-        const float aD = std::abs (binOf (analysisHistory[HistoryRow::directMid], k));
-        const float aE = std::abs (binOf (analysisHistory[HistoryRow::earlyMid], k));
-        const float aT = std::abs (binOf (analysisHistory[HistoryRow::tailMid], k));
-        const float aSum = std::abs (binL + binR);
+        const float aL = leftMagnitudes[k];
+        const float aR = rightMagnitudes[k];
+        const float magnitude = outputMagnitudes[k];
+        const float aD = magnitudeOf (binOf (analysisHistory[HistoryRow::directMid], k));
+        const float aE = magnitudeOf (binOf (analysisHistory[HistoryRow::earlyMid], k));
+        const float aT = magnitudeOf (binOf (analysisHistory[HistoryRow::tailMid], k));
+        const float aSum = magnitudeOf (binL + binR);
 
         ++binCount[band];
         energy[DisplayRow::direct][band] += (double) (aD * aD);
@@ -180,22 +265,33 @@ void KestrovaleAudioProcessor::analyseSpectrum()
         energy[DisplayRow::output][band] += (double) ((aL * aL + aR * aR) / 2.0f);
         energy[DisplayRow::outputMid][band] += (double) (aSum * aSum / 4.0f);
 
-        const float levelDb = ratioToDb (magnitude / peak, weightFloorDb);
-        const float levelWeight = juce::jlimit (0.0f, 1.0f, (levelDb + weightZeroBelowDb) / weightRangeDb);
-
         magnitudeSum[band] += magnitude;
 
-        const float cancellation = juce::jlimit (0.0f, 1.0f, 1.0f - aSum / (aL + aR + divisionGuard));
-        float risk = juce::jlimit (0.0f, 1.0f, (cancellation - threshold) / (1.0f - threshold));
+        // Outside the Guard's range the risk is 0, and so it is where the cancellation
+        // does not exceed the threshold (the clamp's lower limit): neither needs a division.
+        float risk = 0.0f;
 
-        if (frequency < guardLow || frequency > guardHigh)
-            risk = 0.0f;
+        if (! (frequency < guardLow || frequency > guardHigh))
+        {
+            const float cancellation = juce::jlimit (0.0f, 1.0f, 1.0f - aSum / (aL + aR + divisionGuard));
+            const float excess = cancellation - threshold;
 
-        if (protectLows && frequency < protectedBelowHz)
-            risk *= protectedRiskScale;
+            if (! (excess <= 0.0f))
+                risk = juce::jlimit (0.0f, 1.0f, excess / (1.0f - threshold));
 
-        const float balance = 2.0f * juce::jmin (aL, aR) / (aL + aR + divisionGuard);
-        riskSum[band] += risk * balance * levelWeight * magnitude;
+            if (protectLows && frequency < protectedBelowHz)
+                risk *= protectedRiskScale;
+        }
+
+        // A bin without risk adds exactly 0 (its other factors are finite), so its level
+        // weight, a logarithm, is only worked out for bins that carry risk.
+        if (risk != 0.0f || ! std::isfinite (magnitude))
+        {
+            const float levelDb = ratioToDb (magnitude / peak, weightFloorDb);
+            const float levelWeight = juce::jlimit (0.0f, 1.0f, (levelDb + weightZeroBelowDb) / weightRangeDb);
+            const float balance = 2.0f * juce::jmin (aL, aR) / (aL + aR + divisionGuard);
+            riskSum[band] += risk * balance * levelWeight * magnitude;
+        }
 
         float phase = 0.0f;
 
@@ -221,14 +317,22 @@ void KestrovaleAudioProcessor::analyseSpectrum()
     {
         rowMax[s] = 0.0f;
 
+        // The row with its end bands repeated, so that every band reads its neighbours
+        // without a clamp; the taps are summed in the same order for all bands at once.
+        float padded[bandCount + 2 * smoothingReach];
+
+        for (int i = 0; i < bandCount + 2 * smoothingReach; ++i)
+            padded[i] = bandRms[s][juce::jlimit (0, bandCount - 1, i - smoothingReach)];
+
+        float sums[bandCount] {};
+
+        for (int tap = 0; tap < smoothingTaps; ++tap)
+            for (int b = 0; b < bandCount; ++b)
+                sums[b] += bandSmoothing.weights[tap] * padded[b + tap];
+
         for (int b = 0; b < bandCount; ++b)
         {
-            float sum = 0.0f;
-
-            for (int j = -smoothingReach; j <= smoothingReach; ++j)
-                sum += bandSmoothing.weights[j + smoothingReach] * bandRms[s][juce::jlimit (0, bandCount - 1, b + j)];
-
-            smoothed[s][b] = sum / bandSmoothing.weightSum;
+            smoothed[s][b] = sums[b] / bandSmoothing.weightSum;
             rowMax[s] = juce::jmax (rowMax[s], smoothed[s][b]);
         }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -19,6 +20,24 @@ constexpr std::array<float, numSpaceTypes> spaceDampingOffsets { 0.12f, 0.06f, 0
 
 // The reverb works on the left and right channels.
 constexpr int numTailChannels = 2;
+
+// juce::Reverb rounds its comb and all-pass states to a grid of 2^-27 (its add-and-subtract
+// of 0.1 against denormals), so when its input stops its loops do not die away: they settle
+// into small cycles on that grid, about -130 dBFS at the output, for ever. Once the input
+// has been silent for as long as the longest comb needs to bring anything it held below
+// that grid, only that residue is left, and the reverb is cleared; the output is then
+// exact silence. The numbers are juce::Reverb's: feedback = room size x 0.28 + 0.7, and
+// its longest comb, 1617 + 23 samples at 44.1 kHz, is the same time at every rate.
+constexpr float reverbFeedbackPerRoomSize = 0.28f, reverbFeedbackOffset = 0.7f;
+constexpr double longestCombSeconds = (1617 + 23) / 44100.0;
+constexpr double residueRangeDb = 170.0; // from beyond full scale to below 2^-27
+
+juce::int64 samplesUntilOnlyResidue (float roomSize, double sampleRate)
+{
+    const double feedback = roomSize * reverbFeedbackPerRoomSize + reverbFeedbackOffset;
+    const double passes = residueRangeDb / (-20.0 * std::log10 (feedback));
+    return (juce::int64) std::ceil (passes * longestCombSeconds * sampleRate);
+}
 } // namespace
 
 void KestrovaleAudioProcessor::processTail (const BlockValues& block)
@@ -47,16 +66,37 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
 
     float* const samples[numTailChannels] { tailBuffer.getWritePointer (0), tailBuffer.getWritePointer (1) };
 
-    for (int i = 0; i < numSamples; ++i)
+    if (tailPredelaySmoother.isSmoothing())
     {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float delay = tailPredelaySmoother.getNextValue();
+
+            for (int ch = 0; ch < numTailChannels; ++ch)
+            {
+                auto& line = tailPredelay[(size_t) ch];
+                line.setDelay (delay);
+                line.pushSample (0, samples[ch][i]);
+                samples[ch][i] = line.popSample (0);
+            }
+        }
+    }
+    else if (numSamples > 0)
+    {
+        // Arrived: every step of the smoother gives the same delay, so each line is set
+        // once and runs through the block on its own.
         const float delay = tailPredelaySmoother.getNextValue();
 
         for (int ch = 0; ch < numTailChannels; ++ch)
         {
             auto& line = tailPredelay[(size_t) ch];
             line.setDelay (delay);
-            line.pushSample (0, samples[ch][i]);
-            samples[ch][i] = line.popSample (0);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                line.pushSample (0, samples[ch][i]);
+                samples[ch][i] = line.popSample (0);
+            }
         }
     }
 
@@ -93,6 +133,21 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
 
     if (numSamples > 0) // an empty block has nothing to run through the reverb
     {
+        if (tailBuffer.getMagnitude (0, numSamples) > 0.0f)
+        {
+            silentReverbInputSamples = 0;
+        }
+        else if (silentReverbInputSamples >= 0)
+        {
+            silentReverbInputSamples += numSamples;
+
+            if (silentReverbInputSamples >= samplesUntilOnlyResidue (reverbParameters.roomSize, sampleRate))
+            {
+                tailReverb.reset();
+                silentReverbInputSamples = -1;
+            }
+        }
+
         juce::dsp::AudioBlock<float> tailBlock (tailBuffer.getArrayOfWritePointers(), (size_t) numTailChannels,
                                                 0, (size_t) numSamples);
         tailReverb.process (juce::dsp::ProcessContextReplacing<float> (tailBlock));
@@ -102,14 +157,18 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
     const float cutoffHz = juce::jlimit (2200.0f, 19000.0f,
                                          std::min (9200.0f + 8200.0f * character, 1.14f * offsets.lpfLimitHz));
 
-    for (int ch = 0; ch < numTailChannels; ++ch)
-    {
-        auto& filter = tailLowPass[(size_t) ch];
+    for (auto& filter : tailLowPass)
         filter.setCutoffFrequency (limitBelowNyquist (cutoffHz, sampleRate));
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[ch][i] = filter.processSample (0, samples[ch][i]);
-    }
+    // The two channels side by side: independent filters, whose chains then overlap.
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < numTailChannels; ++ch)
+            samples[ch][i] = tailLowPass[(size_t) ch].processSample (0, samples[ch][i]);
+
+    // As JUCE's block processing does: states that underflow would leave stuck just above
+    // zero are snapped to zero after the block.
+    for (auto& filter : tailLowPass)
+        filter.snapToZero();
 
     const float tailGain = juce::Decibels::decibelsToGain (readParameter ("tailLevel") + block.tailDb);
     tailBuffer.applyGainRamp (0, numSamples, lastTailGain, tailGain);

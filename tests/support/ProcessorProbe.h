@@ -37,6 +37,8 @@ struct KestrovaleProcessorProbe
     static auto& hannWindow (P& p) { return p.hannWindow; }
     static auto& analysisHistory (P& p) { return p.analysisHistory; }
     static auto& historyWritePos (P& p) { return p.historyWritePos; }
+    static auto& binBands (P& p) { return p.binBands; }
+    static auto& binBandsRate (P& p) { return p.binBandsRate; }
     static auto& guardRisk (P& p) { return p.guardRisk; }
     static auto& lastSignalTimeMs (P& p) { return p.lastSignalTimeMs; }
     static auto& silentSampleCount (P& p) { return p.silentSampleCount; }

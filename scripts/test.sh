@@ -7,3 +7,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root/build-tests"
 # The editor tests and the hosted plug-in need a display: a private virtual one.
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Then the processor, state and editor-with-audio tests under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, each in its own build tree.
+"$root/scripts/sanitize.sh"

@@ -106,20 +106,10 @@ TEST_P (ValidationAutomation, RandomChangesPerSubBlockWhileOtherThreadsChangePar
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
-    validation::GuardedBuffer memory (256);
-    juce::MidiBuffer midi;
-    validation::SampleCensus after;
-
-    for (int b = 0; b < 40; ++b)
-    {
-        auto& buffer = memory.block (256);
-        validation::fillNoise (buffer, random);
-        plugin->processBlock (buffer, midi);
-        after.add (buffer);
-    }
-
-    EXPECT_TRUE (after.clean()) << after;
-    EXPECT_GT (after.peak, 0.0f);
+    const auto after = validation::processNoise (*plugin, 40, 256, random);
+    EXPECT_TRUE (after.guardsIntact);
+    EXPECT_TRUE (after.census.clean()) << after.census;
+    EXPECT_GT (after.census.peak, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Validation, ValidationAutomation, testing::Values (22050.0, 44100.0, 192000.0),

@@ -72,13 +72,11 @@ TEST (ValidationBuses, EveryOtherLayoutIsRefused)
     }
 }
 
-TEST (ValidationBuses, DisabledBusesLeaveThePluginStereo)
+// A VST3 host switches buses on and off itself (activateBus), and a plug-in has no way to
+// say no to that; what it refuses is to change its own layout: it stays stereo in and out,
+// and JUCE's wrapper feeds it silence for a disabled input and drops a disabled output.
+TEST (ValidationBuses, DisabledBusesLeaveThePluginStereoAndSafe)
 {
-    auto plugin = hosted::createInstance();
-    ASSERT_NE (plugin, nullptr);
-    validation::RawAudioProcessor raw (*plugin);
-    ASSERT_TRUE (raw.isValid());
-
     const LayoutCase disabled[] {
         { "disabled in, stereo out", Set::disabled(), Set::stereo() },
         { "stereo in, disabled out", Set::stereo(), Set::disabled() },
@@ -87,12 +85,24 @@ TEST (ValidationBuses, DisabledBusesLeaveThePluginStereo)
 
     for (const auto& c : disabled)
     {
-        const auto layout = layoutOf (c.input, c.output);
-        std::cout << c.name << ": check " << plugin->checkBusesLayoutSupported (layout) << ", set "
-                  << plugin->setBusesLayout (layout) << "\n";
+        auto plugin = hosted::createInstance();
+        ASSERT_NE (plugin, nullptr);
+        validation::RawAudioProcessor raw (*plugin);
+        ASSERT_TRUE (raw.isValid());
+
+        plugin->setBusesLayout (layoutOf (c.input, c.output));
         EXPECT_EQ (raw.mainArrangement (true), Steinberg::Vst::SpeakerArr::kStereo) << c.name;
         EXPECT_EQ (raw.mainArrangement (false), Steinberg::Vst::SpeakerArr::kStereo) << c.name;
-        plugin->setBusesLayout (stereoLayout);
+
+        plugin->prepareToPlay (48000.0, 256);
+        juce::Random random (37);
+        const auto run = validation::processNoise (*plugin, 20, 256, random);
+        EXPECT_TRUE (run.guardsIntact) << c.name;
+        EXPECT_TRUE (run.census.clean()) << c.name << ": " << run.census;
+        plugin->releaseResources();
+
+        EXPECT_TRUE (plugin->setBusesLayout (stereoLayout)) << c.name;
+        EXPECT_EQ (plugin->getBusesLayout(), stereoLayout) << c.name;
     }
 }
 

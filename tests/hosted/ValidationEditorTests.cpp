@@ -58,22 +58,11 @@ TEST (ValidationEditor, OpensBeforeAnyPreparation)
 
     // Preparation and audio afterwards, then the editor once more.
     plugin->prepareToPlay (44100.0, 256);
-    validation::GuardedBuffer memory (256);
-    juce::MidiBuffer midi;
     juce::Random random (11);
-    validation::SampleCensus census;
-
-    for (int b = 0; b < 20; ++b)
-    {
-        auto& buffer = memory.block (256);
-        validation::fillNoise (buffer, random);
-        plugin->processBlock (buffer, midi);
-        census.add (buffer);
-        EXPECT_TRUE (memory.guardsIntact (256));
-    }
-
-    EXPECT_TRUE (census.clean()) << census;
-    EXPECT_GT (census.peak, 0.0f);
+    const auto run = validation::processNoise (*plugin, 20, 256, random);
+    EXPECT_TRUE (run.guardsIntact);
+    EXPECT_TRUE (run.census.clean()) << run.census;
+    EXPECT_GT (run.census.peak, 0.0f);
 
     validation::EditorWindow again (*plugin);
     ASSERT_NE (again.get(), nullptr);

@@ -101,8 +101,17 @@ class RawAudioProcessor
 public:
     explicit RawAudioProcessor (juce::AudioPluginInstance& plugin)
     {
-        if (auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin.getPlatformSpecificData()))
-            component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor));
+        struct Visitor final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        };
+
+        Visitor visitor;
+        plugin.getExtensions (visitor);
+
+        if (visitor.component != nullptr)
+            visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor));
     }
 
     ~RawAudioProcessor()

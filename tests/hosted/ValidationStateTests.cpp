@@ -53,8 +53,8 @@ TEST (ValidationState, BlockRestoresByteForByteAfterEveryParameterWasRandomised)
     ASSERT_NE (plugin, nullptr);
     juce::Random random (3);
 
-    // From the defaults, then from a random state.
-    for (const bool startRandom : { false, true })
+    // From the defaults, then from random states.
+    for (const bool startRandom : { false, true, true, true, true })
     {
         if (startRandom)
             randomiseEveryParameter (*plugin, random);

@@ -1,15 +1,15 @@
 #pragma once
 
 // Fixtures of the validation suite: audio buffers with guard zones, a census of output
-// samples, noise, a message loop that runs for a while, an audio thread, and the plug-in's
-// own state block read back out of the host's state.
+// samples, noise, a message loop that runs for a while, an audio thread, an editor in a
+// window, and the plug-in's own state block read back out of the host's state.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -128,6 +128,32 @@ inline void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, f
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+}
+
+// Noise through the plug-in, block after block, in guarded memory: what came out, and
+// whether every block kept to its own memory.
+struct NoiseRun
+{
+    SampleCensus census;
+    bool guardsIntact = true;
+};
+
+inline NoiseRun processNoise (juce::AudioPluginInstance& plugin, int numBlocks, int blockSize, juce::Random& random)
+{
+    GuardedBuffer memory (blockSize);
+    juce::MidiBuffer midi;
+    NoiseRun run;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        auto& buffer = memory.block (blockSize);
+        fillNoise (buffer, random);
+        plugin.processBlock (buffer, midi);
+        run.census.add (buffer);
+        run.guardsIntact = run.guardsIntact && memory.guardsIntact (blockSize);
+    }
+
+    return run;
 }
 
 //==============================================================================

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan) and with
+# ThreadSanitizer (build-tsan), and runs the processor, state and editor-with-audio tests in
+# each: the in-process processor and saved-state suites, and every hosted suite (the VST3
+# bundle, built with the same sanitizer, loaded by the host program). The real-time
+# allocation tests hook malloc and so run in the plain build only.
+#   scripts/sanitize.sh [asan] [tsan]      (both when none is named)
+# Any sanitizer report fails its test. Suppressions (tests/sanitizers/) name reports inside
+# JUCE itself only.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+suppressions="$root/tests/sanitizers"
+
+jobs=("$@")
+[ ${#jobs[@]} -gt 0 ] || jobs=(asan tsan)
+
+# CTest names of the tests each job runs.
+processor_suites="LongBlocks|DirectPath|Dynamics|Modulation|EarlyReflections|Guard|InputStage|InputActivity"
+processor_suites+="|OutputStage|PositionOffsets|Preparation|ProcessorBasics|SpectralAnalysis|Tail"
+processor_suites+="|RatesAndBlockSizes/ChainRobustness|ParameterFixture|SavedStateFixture|PaintingDisplayLock"
+tests="^(${processor_suites})\\.|^HostedPlugin\\.|Validation"
+
+for job in "${jobs[@]}"; do
+    case "$job" in
+        asan) sanitize="address,undefined" ;;
+        tsan) sanitize="thread" ;;
+        *) echo "unknown sanitizer job: $job (asan or tsan)" >&2; exit 2 ;;
+    esac
+
+    dir="$root/build-$job"
+    echo "=== $job: -fsanitize=$sanitize in $dir"
+    # The test programs list their tests when CTest runs (not at link time), under the
+    # sanitizer options below.
+    KESTROVALE_BUILD_TARGETS="Tests HostedTests" "$root/scripts/build.sh" "$dir" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVALE_LOG_ASSERTIONS=ON -DKESTROVALE_SANITIZE="$sanitize" \
+        -DKESTROVALE_BUILD_BENCHMARKS=OFF -DKESTROVALE_BUILD_TOOLS=OFF \
+        -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
+
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1200x24" \
+        ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -R "$tests")
+done

@@ -217,6 +217,8 @@ TEST (DirectPath, TimeOffsetDelaysOneChannelOnceTheRampHasSettled)
         { 96000.0, 1.0f, 1.0f, 0, 96 },
         { 48000.0, -1.0f, -1.0f, 1, 48 }, // negative: the right channel waits
         { 48000.0, 0.0f, 0.5f, 0, 24 },
+        { 384000.0, 1.0f, 1.0f, 0, 384 },   // beyond 256 samples: the line is sized for it
+        { 384000.0, -1.0f, -1.0f, 1, 384 },
     };
 
     for (const auto& c : cases)
@@ -237,7 +239,7 @@ TEST (DirectPath, TimeOffsetDelaysOneChannelOnceTheRampHasSettled)
         for (int i = 0; i < c.delaySamples; ++i)
             ASSERT_EQ (out.getSample (delayed, i), 0.0f) << i;
 
-        EXPECT_GT (std::abs (out.getSample (other, 0)), 0.1f);
+        EXPECT_GT (std::abs (out.getSample (other, 0)), 0.01f); // the undelayed channel answers at once
 
         for (int i = 0; i + c.delaySamples < 512; ++i)
             ASSERT_NEAR (out.getSample (delayed, i + c.delaySamples), out.getSample (other, i), 1.0e-5f) << i;

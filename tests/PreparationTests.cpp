@@ -25,10 +25,12 @@ int rampLength (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> sm
 
 TEST (Preparation, RampLengthsAndLineSizesPerRate)
 {
-    struct Case { double rate; int ramps[6]; int halfSecond; };
+    // The time-offset lines hold 1 ms: 256 samples up to 256 kHz, more above.
+    struct Case { double rate; int ramps[6]; int halfSecond, offsetLine; };
     const Case cases[] {
-        { 44100.0, { 3307, 3307, 3748, 1543, 5292, 5292 }, 22050 },
-        { 48000.0, { 3600, 3600, 4080, 1680, 5760, 5760 }, 24000 },
+        { 44100.0, { 3307, 3307, 3748, 1543, 5292, 5292 }, 22050, 256 },
+        { 48000.0, { 3600, 3600, 4080, 1680, 5760, 5760 }, 24000, 256 },
+        { 384000.0, { 28800, 28800, 32640, 13440, 46080, 46080 }, 192000, 385 },
     };
 
     for (const auto& c : cases)
@@ -50,7 +52,7 @@ TEST (Preparation, RampLengthsAndLineSizesPerRate)
         for (int ch = 0; ch < 2; ++ch)
         {
             EXPECT_EQ (Probe::tailPredelay (p)[(size_t) ch].getMaximumDelayInSamples(), c.halfSecond);
-            EXPECT_EQ (Probe::timeOffsetDelay (p)[(size_t) ch].getMaximumDelayInSamples(), 256);
+            EXPECT_EQ (Probe::timeOffsetDelay (p)[(size_t) ch].getMaximumDelayInSamples(), c.offsetLine);
         }
 
         EXPECT_DOUBLE_EQ (Probe::sampleRate (p), c.rate);

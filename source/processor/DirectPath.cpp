@@ -43,7 +43,6 @@ constexpr float lowestMakeup = 0.72f, highestMakeup = 1.35f;
 constexpr float makeupStep = 0.14f; // share of the gap closed per block
 
 // ---- Time offset, rotation, pan ------------------------------------------------------------
-constexpr float largestOffsetMs = 1.0f;
 constexpr float msToSeconds = 0.001f;
 constexpr float largestRotationDegrees = 90.0f;
 constexpr float smallestRotationDegrees = 0.01f;
@@ -136,7 +135,7 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
     const float drive = 1.0f + driveRange * saturation;
     const float blend = blendRange * saturation;
 
-    const float offsetMs = juce::jlimit (-largestOffsetMs, largestOffsetMs, offsets.timeOffsetMs + readParameter ("timeOffset"));
+    const float offsetMs = juce::jlimit (-largestTimeOffsetMs, largestTimeOffsetMs, offsets.timeOffsetMs + readParameter ("timeOffset"));
     timeOffsetSmoother.setTargetValue ((float) sampleRate * offsetMs * msToSeconds);
 
     // ---- Shaper, filters, elevation, saturation ------------------------------------------------

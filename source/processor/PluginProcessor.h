@@ -67,6 +67,9 @@ private:
     using Delay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    // Largest time offset between the direct path's channels, either way (ms).
+    static constexpr float largestTimeOffsetMs = 1.0f;
+
     // ---- Stages of processBlock, in chain order ---------------------------------------
     void processPiece (juce::AudioBuffer<float>& buffer);                    // ProcessBlock.cpp
     void measureInputEnergies (const juce::AudioBuffer<float>&, BlockValues&); // InputStage.cpp

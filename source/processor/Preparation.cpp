@@ -2,6 +2,9 @@
 // per-channel states and seeds the smoothers and level ramps from the current parameters.
 #include "PluginProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 void KestrovaleAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     sampleRate = newSampleRate;
@@ -28,9 +31,13 @@ void KestrovaleAudioProcessor::prepareToPlay (double newSampleRate, int maximumE
         elevationBandB[(size_t) ch].setResonance (2.2f);
     }
 
+    // 256 samples hold the largest time offset at every rate up to 256 kHz; above that the
+    // lines grow with the rate, so that the offset is never cut short.
+    const int offsetCapacity = std::max (256, (int) std::ceil (sampleRate * largestTimeOffsetMs * 0.001) + 1);
+
     for (auto& line : timeOffsetDelay)
     {
-        line.setMaximumDelayInSamples (256);
+        line.setMaximumDelayInSamples (offsetCapacity);
         line.prepare (spec);
         line.reset();
     }

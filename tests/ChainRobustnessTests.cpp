@@ -24,7 +24,7 @@ void randomiseParameters (Processor& p, juce::Random& random)
         parameter->setValueNotifyingHost (random.nextFloat());
     }
 
-    setParameter (p, "bypass", 0.0f);
+    setPlainValue (p, "bypass", 0.0f);
 }
 
 // Input within +-1 that changes character every few hundred samples: noise, silence,

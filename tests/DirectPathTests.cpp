@@ -279,7 +279,7 @@ TEST (DirectPath, PhaseRotationTakesTheChannelOfTheAngleSign)
     EXPECT_EQ (Probe::rotatedChannel (plain.processor), -1);
 
     // A change of sign moves the rotation to the left and starts it from a cleared state.
-    setParameter (rotated.processor, "phaseOffset", -90.0f);
+    setPlainValue (rotated.processor, "phaseOffset", -90.0f);
     const auto second = slice (input, 512, 512);
     expectRotated (rotated.run (second), plain.run (second), 0, 1.0f / 3.0f, 1.0e-6f);
     EXPECT_EQ (Probe::rotatedChannel (rotated.processor), 0);
@@ -287,7 +287,7 @@ TEST (DirectPath, PhaseRotationTakesTheChannelOfTheAngleSign)
     EXPECT_EQ (Probe::allpassY1 (rotated.processor)[1], 0.0f);
 
     // Within +-0.01 degrees: no rotation, states held at 0.
-    setParameter (rotated.processor, "phaseOffset", 0.005f);
+    setPlainValue (rotated.processor, "phaseOffset", 0.005f);
     const auto third = slice (input, 1024, 512);
     EXPECT_TRUE (sameBits (rotated.run (third), plain.run (third)));
     EXPECT_EQ (Probe::rotatedChannel (rotated.processor), -1);

@@ -112,7 +112,7 @@ TEST (Dynamics, TheEnvelopeMovesTheWorkingValues)
     EXPECT_EQ (block.earlyDb, o.earlyLevelDb);
     EXPECT_EQ (block.tailDb, o.tailLevelDb);
 
-    setParameter (f.processor, "sensitivity", 1.0f);
+    setPlainValue (f.processor, "sensitivity", 1.0f);
     block = f.blockAt (512, 1.0f);
     Probe::dynamicsEnvelope (f.processor) = 0.75f;
     Probe::followDynamics (f.processor, block);

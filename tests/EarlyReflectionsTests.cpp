@@ -321,7 +321,7 @@ TEST (EarlyReflections, LevelChangesRampAcrossOneBlock)
         for (auto* rig : { &reference, &changed })
             rig->run (Stage::early, input);
 
-        setParameter (changed.processor, "earlyLevel", c.earlyLevel);
+        setPlainValue (changed.processor, "earlyLevel", c.earlyLevel);
         changed.values.earlyDb = c.earlyDb;
         const float newGain = juce::Decibels::decibelsToGain (changed.processor.readParameter ("earlyLevel") + c.earlyDb);
 
@@ -352,8 +352,8 @@ TEST (EarlyReflections, EmptyBlockTakesNewTargetsAndGainButMovesNothing)
     const float damp[2] { Probe::earlyDampState (rig.processor)[0], Probe::earlyDampState (rig.processor)[1] };
     const float predelayNow = Probe::earlyPredelaySmoother (rig.processor).getCurrentValue();
 
-    setParameter (rig.processor, "earlyLevel", -3.0f);
-    setParameter (rig.processor, "earlyPredelay", 25.0f);
+    setPlainValue (rig.processor, "earlyLevel", -3.0f);
+    setPlainValue (rig.processor, "earlyPredelay", 25.0f);
     rig.runBlock (Stage::early, Stereo (0), nullptr, 0, 0);
 
     EXPECT_EQ (Probe::earlyWritePos (rig.processor), writePos);
@@ -503,7 +503,7 @@ TEST (EarlyReflections, BlocksMatchTheFormulasBitForBit)
         rig.run (Stage::early, noise ((int) (c.rate * 0.6), 31));
 
         for (const auto& s : c.change)
-            setParameter (rig.processor, s.id, s.value);
+            setPlainValue (rig.processor, s.id, s.value);
 
         rig.values.earlyDb = c.earlyDb;
         const auto input = noise (4 * c.blockSize, 32);

@@ -7,6 +7,7 @@
 #include "BinaryData.h"
 #include "editor/KnobTables.h"
 #include "support/EditorProbe.h"
+#include "support/ParameterSetting.h"
 #include "support/MessagePump.h"
 
 namespace
@@ -23,11 +24,7 @@ struct EditorTest : ::testing::Test
 
     float value (const char* id) const { return processor.apvts.getRawParameterValue (id)->load(); }
 
-    void setPlain (const char* id, float plain)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
+    void setPlain (const char* id, float plain) { testsupport::setPlainValue (processor, id, plain); }
 
     KnobControl& knob (int index) { return *Probe::knobs (*editor)[(size_t) index]; }
 

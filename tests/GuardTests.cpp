@@ -11,10 +11,10 @@ constexpr double rate = 48000.0;
 // Strongest settings: the target is detection x 0.82.
 void setFullCorrection (Processor& p, float speed = 1.0f)
 {
-    setParameter (p, "guardCorrection", 1.0f);
-    setParameter (p, "monoPriority", 1.0f);
-    setParameter (p, "maxRotation", 90.0f);
-    setParameter (p, "guardSpeed", speed);
+    setPlainValue (p, "guardCorrection", 1.0f);
+    setPlainValue (p, "monoPriority", 1.0f);
+    setPlainValue (p, "maxRotation", 90.0f);
+    setPlainValue (p, "guardSpeed", speed);
 }
 
 float rms (const float* values, int n)
@@ -72,9 +72,9 @@ TEST (Guard, BandEdgesFollowGuardLowGuardHighAndProtectLows)
     {
         SCOPED_TRACE (testing::Message() << c.low << " " << c.high << " " << c.protect << " " << c.rate);
         StageFixture f (c.rate, 16);
-        setParameter (f.processor, "guardLow", c.low);
-        setParameter (f.processor, "guardHigh", c.high);
-        setParameter (f.processor, "protectLows", c.protect ? 1.0f : 0.0f);
+        setPlainValue (f.processor, "guardLow", c.low);
+        setPlainValue (f.processor, "guardHigh", c.high);
+        setPlainValue (f.processor, "protectLows", c.protect ? 1.0f : 0.0f);
 
         const Signal one { 1.0f }, minusOne { -1.0f };
         f.loadDirect (one, minusOne);
@@ -99,7 +99,7 @@ TEST (Guard, FixedDetectionSmoothsPerBlockAndIgnoresTheRisk)
         SCOPED_TRACE (testing::Message() << "speed " << c.speed << " block " << c.blockSize << " risk " << c.risk);
         StageFixture f (rate, c.blockSize);
         setFullCorrection (f.processor, c.speed);
-        setParameter (f.processor, "guardAuto", 0.0f);
+        setPlainValue (f.processor, "guardAuto", 0.0f);
         Probe::guardRisk (f.processor).store (c.risk);
 
         const float target = 0.68f * 0.82f;
@@ -121,7 +121,7 @@ TEST (Guard, FixedDetectionReducesTheSideSignalInTheBand)
 {
     StageFixture f (rate, 512);
     setFullCorrection (f.processor);
-    setParameter (f.processor, "guardAuto", 0.0f);
+    setPlainValue (f.processor, "guardAuto", 0.0f);
 
     const auto noise = bandNoise (512 * 40, rate, 1000.0f, 3000.0f, 0.5f, 3);
     const float ratio = sideRatioAfter (f, noise, 512, 40);
@@ -137,7 +137,7 @@ TEST (Guard, AutomaticDetectionReducesAntiPhaseSideAfterAFewFrames)
 {
     StageFixture f (rate, 512);
     setFullCorrection (f.processor);
-    setParameter (f.processor, "guardAuto", 1.0f);
+    setPlainValue (f.processor, "guardAuto", 1.0f);
 
     const auto noise = bandNoise (512 * 48, rate, 1000.0f, 3000.0f, 0.5f, 4);
 
@@ -181,8 +181,8 @@ TEST (Guard, NoRotationOrNoPriorityGivesNoCorrection)
         SCOPED_TRACE (zeroed);
         StageFixture f (rate, 512);
         setFullCorrection (f.processor);
-        setParameter (f.processor, "guardAuto", 0.0f);
-        setParameter (f.processor, zeroed, 0.0f);
+        setPlainValue (f.processor, "guardAuto", 0.0f);
+        setPlainValue (f.processor, zeroed, 0.0f);
 
         const auto noise = bandNoise (512 * 10, rate, 1000.0f, 3000.0f, 0.5f, 7);
         EXPECT_NEAR (sideRatioAfter (f, noise, 512, 10), 1.0f, 1.0e-5f);
@@ -192,7 +192,7 @@ TEST (Guard, NoRotationOrNoPriorityGivesNoCorrection)
     // From a running correction the amount glides back instead of dropping.
     StageFixture f (rate, 64);
     setFullCorrection (f.processor, 0.0f);
-    setParameter (f.processor, "maxRotation", 0.0f);
+    setPlainValue (f.processor, "maxRotation", 0.0f);
     Probe::guardAmount (f.processor) = 0.5f;
     const auto zero = silence (64);
     f.loadDirect (zero, zero);
@@ -203,7 +203,7 @@ TEST (Guard, NoRotationOrNoPriorityGivesNoCorrection)
 TEST (Guard, NoCorrectionLeavesSignalAndStateUntouched)
 {
     StageFixture f (rate, 256);
-    setParameter (f.processor, "guardCorrection", 0.0f);
+    setPlainValue (f.processor, "guardCorrection", 0.0f);
     Probe::guardAmount (f.processor) = 0.3f;
     Probe::guardBandState (f.processor)[0] = 0.1f;
     Probe::guardBandState (f.processor)[1] = -0.2f;
@@ -227,7 +227,7 @@ TEST (Guard, MidSignalPassesUnchanged)
 {
     StageFixture f (rate, 512);
     setFullCorrection (f.processor);
-    setParameter (f.processor, "guardAuto", 0.0f);
+    setPlainValue (f.processor, "guardAuto", 0.0f);
     const auto noise = bandNoise (512 * 6, rate, 200.0f, 8000.0f, 0.5f, 9);
 
     for (int b = 0; b < 6; ++b)
@@ -253,7 +253,7 @@ TEST (Guard, RecoversFromAnOverflowingBlock)
 {
     StageFixture f (rate, 256);
     setFullCorrection (f.processor);
-    setParameter (f.processor, "guardAuto", 0.0f);
+    setPlainValue (f.processor, "guardAuto", 0.0f);
 
     const auto huge = scaled (whiteNoise (256, 1.0f, 1), 3.0e38f);
     f.loadDirect (huge, scaled (huge, -1.0f));

@@ -227,7 +227,7 @@ struct FrozenState
 
 TEST_F (InputStage, BypassLeavesTheBufferBitIdenticalAndTheMetersStill)
 {
-    setParameter (processor, "bypass", 1.0f);
+    setPlainValue (processor, "bypass", 1.0f);
 
     // Values a running chain would hold, so that any change would show.
     processor.outputCorrelation.store (0.25f);
@@ -265,7 +265,7 @@ TEST_F (InputStage, BypassLeavesTheBufferBitIdenticalAndTheMetersStill)
 
 TEST_F (InputStage, BypassStillTracksTheActivity)
 {
-    setParameter (processor, "bypass", 1.0f);
+    setPlainValue (processor, "bypass", 1.0f);
     juce::MidiBuffer midi;
 
     auto silent = makeBuffer (256, [] (int, int) { return 0.0f; });
@@ -346,7 +346,7 @@ TEST (InputActivity, APeakOfExactly1e5CountsAsSilent)
 {
     Processor p;
     p.prepareToPlay (48000.0, 64);
-    setParameter (p, "bypass", 1.0f);
+    setPlainValue (p, "bypass", 1.0f);
     juce::MidiBuffer midi;
 
     const auto blockWithPeak = [] (float peak)

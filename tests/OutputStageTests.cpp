@@ -11,10 +11,10 @@ constexpr int frameSize = Processor::fftSize;
 // Plain chain settings under which the output is the wet sum itself.
 void setPlainOutput (Processor& p)
 {
-    setParameter (p, "guardCorrection", 0.0f);
-    setParameter (p, "mono", 0.0f);
-    setParameter (p, "mix", 1.0f);
-    setParameter (p, "output", 0.0f);
+    setPlainValue (p, "guardCorrection", 0.0f);
+    setPlainValue (p, "mono", 0.0f);
+    setPlainValue (p, "mix", 1.0f);
+    setPlainValue (p, "output", 0.0f);
 }
 
 juce::AudioBuffer<float> stereo (const Signal& l, const Signal& r)
@@ -154,7 +154,7 @@ TEST (OutputStage, BypassHoldsTheCorrelationMeterAndTheHistory)
     ASSERT_NE (meter, 1.0f);
     ASSERT_EQ (position, 900);
 
-    setParameter (p, "bypass", 1.0f);
+    setPlainValue (p, "bypass", 1.0f);
 
     for (int block = 0; block < 10; ++block)
     {
@@ -289,9 +289,9 @@ TEST (OutputStage, MonoCheckMixAndGainFollowTheFormula)
     {
         SCOPED_TRACE (testing::Message() << "mono " << c.mono << " mix " << c.mix << " output " << c.outputDb);
         StageFixture f (48000.0, n);
-        setParameter (f.processor, "mono", c.mono ? 1.0f : 0.0f);
-        setParameter (f.processor, "mix", c.mix);
-        setParameter (f.processor, "output", c.outputDb);
+        setPlainValue (f.processor, "mono", c.mono ? 1.0f : 0.0f);
+        setPlainValue (f.processor, "mix", c.mix);
+        setPlainValue (f.processor, "output", c.outputDb);
         const float mix = f.processor.readParameter ("mix");
         const float gain = juce::Decibels::decibelsToGain (f.processor.readParameter ("output"));
 
@@ -325,9 +325,9 @@ TEST (OutputStage, MixZeroOutputsDryTimesGainWhileMetersFollowTheWetSum)
 {
     Processor p;
     p.prepareToPlay (48000.0, 512);
-    setParameter (p, "mix", 0.0f);
-    setParameter (p, "output", -6.0f);
-    setParameter (p, "guardCorrection", 0.0f);
+    setPlainValue (p, "mix", 0.0f);
+    setPlainValue (p, "output", -6.0f);
+    setPlainValue (p, "guardCorrection", 0.0f);
     const float gain = juce::Decibels::decibelsToGain (p.readParameter ("output"));
 
     float smoothed = 1.0f;
@@ -377,8 +377,8 @@ TEST (OutputStage, OutputPeakCoversExactlyTheBlock)
 {
     Processor p;
     p.prepareToPlay (48000.0, 256);
-    setParameter (p, "mix", 0.0f);
-    setParameter (p, "output", 0.0f);
+    setPlainValue (p, "mix", 0.0f);
+    setPlainValue (p, "output", 0.0f);
 
     // The host hands a 100-sample view into larger channel memory; the samples around it
     // are louder than anything inside.
@@ -395,7 +395,7 @@ TEST (OutputStage, OutputPeakCoversExactlyTheBlock)
     EXPECT_EQ (right[200], 0.9f);
 
     // After mix and gain: 6 dB more.
-    setParameter (p, "output", 6.0f);
+    setPlainValue (p, "output", 6.0f);
     right[199] = 0.0f;
     process (p, view);
     EXPECT_FLOAT_EQ (p.outputPeak.load(), 0.25f * juce::Decibels::decibelsToGain (p.readParameter ("output")));

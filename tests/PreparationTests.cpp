@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ProcessorProbe.h"
+#include "support/ParameterSetting.h"
 
 namespace
 {
@@ -88,11 +89,7 @@ TEST (Preparation, SeedsFromDefaultParameters)
 TEST (Preparation, SeedsFollowTheParameters)
 {
     KestrovaleAudioProcessor p;
-    auto set = [&p] (const char* id, float value)
-    {
-        auto* param = p.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    };
+    auto set = [&p] (const char* id, float value) { testsupport::setPlainValue (p, id, value); };
 
     // A pre-delay sum below zero is held at zero; the offset follows x.
     set ("earlyPredelay", -20.0f);

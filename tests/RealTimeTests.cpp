@@ -206,10 +206,10 @@ std::vector<Family> settingFamilies()
 void applySettings (Processor& p, const std::vector<Setting>& settings)
 {
     for (const auto& parameter : Parameters::table)
-        setParameter (p, parameter.id, parameter.defaultValue);
+        setPlainValue (p, parameter.id, parameter.defaultValue);
 
     for (const auto& s : settings)
-        setParameter (p, s.id, s.value);
+        setPlainValue (p, s.id, s.value);
 }
 
 // Runs blocks of `blockSize` until at least two analysis frames have completed, counting
@@ -454,7 +454,7 @@ TEST (RealTime, BypassPassesNonFiniteInputBitForBit)
 {
     Processor p;
     p.prepareToPlay (48000.0, 256);
-    setParameter (p, "bypass", 1.0f);
+    setPlainValue (p, "bypass", 1.0f);
 
     auto buffer = noiseBuffer (256, 1);
     buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
@@ -468,7 +468,7 @@ TEST (RealTime, BypassPassesNonFiniteInputBitForBit)
         EXPECT_EQ (std::memcmp (input.getReadPointer (ch), buffer.getReadPointer (ch), 256 * sizeof (float)), 0);
 
     // Back in the chain, the output is finite again.
-    setParameter (p, "bypass", 0.0f);
+    setPlainValue (p, "bypass", 0.0f);
     auto next = noiseBuffer (256, 2);
     p.processBlock (next, midi);
     EXPECT_TRUE (allFinite (next.getReadPointer (0), 256) && allFinite (next.getReadPointer (1), 256));

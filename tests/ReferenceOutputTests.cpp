@@ -27,6 +27,7 @@
 #include <sstream>
 
 #include "support/ProcessorProbe.h"
+#include "support/ParameterSetting.h"
 
 namespace
 {
@@ -155,13 +156,7 @@ Fingerprint render (const Row& row)
     Probe::modRandom (processor).setSeed (0x71); // the modulation's random walk, the same every run
 
     for (const auto& s : row.settings)
-    {
-        auto* parameter = processor.apvts.getParameter (s.id);
-        EXPECT_NE (parameter, nullptr) << s.id;
-
-        if (parameter != nullptr)
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (s.value));
-    }
+        testsupport::setPlainValue (processor, s.id, s.value);
 
     processor.prepareToPlay (row.sampleRate, row.preparedBlockSize);
 

@@ -3,6 +3,7 @@
 
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "support/ParameterSetting.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -40,11 +41,7 @@ std::vector<float> allValues (KestrovaleAudioProcessor& p)
     return values;
 }
 
-void setPlain (KestrovaleAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+using testsupport::setPlainValue;
 
 // A change made as an undoable transaction on the state tree, as the editor's preset load
 // does, so the undo history is not empty.
@@ -128,7 +125,7 @@ TEST_F (SavedStateFixture, RoundTripRestoresEveryValueAndTheBytes)
 TEST_F (SavedStateFixture, UnacceptableBlocksChangeNothing)
 {
     const auto good = saveState (processor);
-    setPlain (processor, "decay", 5.0f);
+    setPlainValue (processor, "decay", 5.0f);
     makeUndoableChange (processor);
     const auto before = saveState (processor);
 
@@ -179,8 +176,8 @@ TEST_F (SavedStateFixture, AcceptedLoadsClearTheUndoHistory)
 
 TEST_F (SavedStateFixture, PartialAndLowerCaseBlocks)
 {
-    setPlain (processor, "output", -6.0f);
-    setPlain (processor, "mix", 0.5f);
+    setPlainValue (processor, "output", -6.0f);
+    setPlainValue (processor, "mix", 0.5f);
 
     // Only the named parameters change; a PARAM without a value gives the default. The
     // lower-case root tag is accepted (JUCE asserts on a case-insensitive match, by design).

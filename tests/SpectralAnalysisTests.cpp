@@ -157,8 +157,8 @@ TEST (SpectralAnalysis, AntiPhaseNoiseInsideTheGuardRangeGivesHighRiskAndNegativ
 TEST (SpectralAnalysis, RiskOnlyInsideTheGuardRange)
 {
     AnalysisFixture f (48000.0);
-    setParameter (f.processor, "guardLow", 500.0f);
-    setParameter (f.processor, "guardHigh", 4000.0f);
+    setPlainValue (f.processor, "guardLow", 500.0f);
+    setPlainValue (f.processor, "guardHigh", 4000.0f);
     const float low = f.processor.readParameter ("guardLow");
     const float high = f.processor.readParameter ("guardHigh");
 
@@ -199,7 +199,7 @@ TEST (SpectralAnalysis, PartialCancellationScalesRiskByThresholdAndBalance)
     {
         SCOPED_TRACE (testing::Message() << "g " << c.g << " sensitivity " << c.sensitivity);
         AnalysisFixture f (48000.0);
-        setParameter (f.processor, "guardSensitivity", c.sensitivity);
+        setPlainValue (f.processor, "guardSensitivity", c.sensitivity);
         f.analyseStereo (noise, scaled (noise, -c.g));
 
         const double cancellation = 1.0 - (1.0 - c.g) / (1.0 + c.g);
@@ -223,10 +223,10 @@ TEST (SpectralAnalysis, ProtectLowsScalesRiskBelow120HzBy0_12)
     AnalysisFixture on (48000.0), off (48000.0);
 
     for (auto* f : { &on, &off })
-        setParameter (f->processor, "guardLow", 20.0f);
+        setPlainValue (f->processor, "guardLow", 20.0f);
 
-    setParameter (on.processor, "protectLows", 1.0f);
-    setParameter (off.processor, "protectLows", 0.0f);
+    setPlainValue (on.processor, "protectLows", 1.0f);
+    setPlainValue (off.processor, "protectLows", 0.0f);
     on.analyseStereo (noise, negated (noise), 5);
     off.analyseStereo (noise, negated (noise), 5);
 
@@ -371,7 +371,7 @@ TEST (SpectralAnalysis, GuardFreezeHoldsRiskLevelCorrelationAndGuardRiskWhileSpe
     const float heldGuardRisk = f.guardRisk();
     const float midRowBefore = *std::max_element (p.displaySpectra[DisplayRow::outputMid], p.displaySpectra[DisplayRow::outputMid] + bands);
 
-    setParameter (p, "guardFreeze", 1.0f);
+    setPlainValue (p, "guardFreeze", 1.0f);
     const auto other = whiteNoise (frameSize, 0.3f, 9);
     f.analyseStereo (other, other, 4);
 
@@ -385,7 +385,7 @@ TEST (SpectralAnalysis, GuardFreezeHoldsRiskLevelCorrelationAndGuardRiskWhileSpe
     EXPECT_GT (*std::max_element (p.displaySpectra[DisplayRow::outputMid], p.displaySpectra[DisplayRow::outputMid] + bands), 0.5f);
 
     // Switching it off resumes from the frozen values.
-    setParameter (p, "guardFreeze", 0.0f);
+    setPlainValue (p, "guardFreeze", 0.0f);
     f.analyseStereo (other, other);
     float expected = 0.0f;
 

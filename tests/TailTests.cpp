@@ -183,7 +183,7 @@ TEST (Tail, LevelChangesRampAcrossOneBlock)
         for (auto* rig : { &reference, &changed })
             rig->run (Stage::tail, input);
 
-        setParameter (changed.processor, "tailLevel", c.tailLevel);
+        setPlainValue (changed.processor, "tailLevel", c.tailLevel);
         changed.values.tailDb = c.tailDb;
         const float newGain = juce::Decibels::decibelsToGain (changed.processor.readParameter ("tailLevel") + c.tailDb);
 
@@ -214,8 +214,8 @@ TEST (Tail, EmptyBlockTakesNewTargetsAndGainButMovesNothing)
     const float roomNow = Probe::roomSizeSmoother (rig.processor).getCurrentValue();
     const float reverbRoomNow = Probe::tailReverb (rig.processor).getParameters().roomSize;
 
-    setParameter (rig.processor, "tailLevel", -4.0f);
-    setParameter (rig.processor, "roomSize", 0.1f);
+    setPlainValue (rig.processor, "tailLevel", -4.0f);
+    setPlainValue (rig.processor, "roomSize", 0.1f);
     rig.runBlock (Stage::tail, Stereo (0), nullptr, 0, 0);
 
     EXPECT_EQ (Probe::tailBuffer (rig.processor).getNumSamples(), 0);
@@ -445,7 +445,7 @@ TEST (Tail, BlocksMatchTheFormulasBitForBit)
         {
             if (block == numBlocks / 2)
                 for (const auto& s : c.change)
-                    setParameter (rig.processor, s.id, s.value);
+                    setPlainValue (rig.processor, s.id, s.value);
 
             Stereo d (c.blockSize), e (c.blockSize);
 

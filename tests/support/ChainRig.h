@@ -8,7 +8,8 @@
 #include <cstring>
 #include <functional>
 
-#include "ProcessorProbe.h"
+#include "support/ParameterSetting.h"
+#include "support/ProcessorProbe.h"
 
 namespace chainrig
 {
@@ -16,12 +17,7 @@ using Processor = KestrovaleAudioProcessor;
 using Probe = KestrovaleProcessorProbe;
 using Buffer = juce::AudioBuffer<float>;
 
-inline void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
+using testsupport::setPlainValue;
 
 struct Setting
 {
@@ -32,7 +28,7 @@ struct Setting
 inline void apply (Processor& p, std::initializer_list<Setting> settings)
 {
     for (const auto& s : settings)
-        setParameter (p, s.id, s.value);
+        setPlainValue (p, s.id, s.value);
 }
 
 // A stereo buffer whose sample i of channel ch is f (ch, i).

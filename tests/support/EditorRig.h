@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EditorProbe.h"
+#include "support/ParameterSetting.h"
 #include "support/MessagePump.h"
 
 #include <algorithm>
@@ -67,11 +68,7 @@ struct EditorRig : ::testing::Test
 
     float value (const char* id) const { return processor.apvts.getRawParameterValue (id)->load(); }
 
-    void setPlain (const char* id, float plain)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
+    void setPlain (const char* id, float plain) { testsupport::setPlainValue (processor, id, plain); }
 
     // A user's click: the button reports it through the message queue.
     static void click (juce::Button& button)

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "ProcessorProbe.h"
+#include "support/ParameterSetting.h"
+#include "support/ProcessorProbe.h"
 
 namespace outputstage
 {
@@ -15,12 +16,7 @@ using Processor = KestrovaleAudioProcessor;
 using Probe = KestrovaleProcessorProbe;
 using Signal = std::vector<float>;
 
-inline void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
+using testsupport::setPlainValue;
 
 inline Signal silence (int numSamples) { return Signal ((size_t) numSamples, 0.0f); }
 

@@ -10,6 +10,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/SectionColours.h"
 #include "support/EditorProbe.h"
+#include "support/ParameterSetting.h"
 #include "support/ProcessorProbe.h"
 
 #include <functional>
@@ -136,11 +137,7 @@ struct PaintRig : ::testing::Test
 
     void TearDown() override { editor.reset(); }
 
-    void setPlain (const char* id, float plain)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
+    void setPlain (const char* id, float plain) { testsupport::setPlainValue (processor, id, plain); }
 
     // The processor's input activity, held still: 1 as if input had just arrived, lower
     // values as after that much silent input (in processed samples), 0 as before any input.

@@ -4,7 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ProcessorProbe.h"
+#include "support/ParameterSetting.h"
+#include "support/ProcessorProbe.h"
 
 // Runs the early-reflection and tail stages by themselves on signals of the test's own
 // making, so what they do can be checked apart from the rest of the chain.
@@ -19,11 +20,7 @@ struct Setting
     float value; // plain value
 };
 
-inline void setParameter (Processor& p, const char* id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using testsupport::setPlainValue;
 
 struct Stereo
 {
@@ -70,7 +67,7 @@ struct Rig
         : rate (rateToUse), blockSize (blockSizeToUse)
     {
         for (const auto& s : settings)
-            setParameter (processor, s.id, s.value);
+            setPlainValue (processor, s.id, s.value);
 
         processor.prepareToPlay (rate, blockSize);
         values.blockOffsets = Processor::computePositionOffsets (processor.readParameter ("x"),

@@ -9,8 +9,6 @@ namespace
 // Margin between the slider's box and the knob, on the box's shorter side.
 constexpr int knobMargin = 7;
 
-constexpr float twoPi = 6.2831855f;
-
 // Drawn knob (ARGB colours, sizes relative to the radius r or the disc radius B).
 constexpr int rimPoints = 56;
 constexpr float rimInnerFactor = 0.88f;        // odd rim points, times r
@@ -42,11 +40,6 @@ constexpr float pointerMinWidth = 2.0f;
 constexpr float tipDiameter = 4.4f;
 constexpr juce::uint8 tipAlpha = 242;
 
-juce::Point<float> pointAt (juce::Point<float> centre, float angle, float distance)
-{
-    return { centre.x + distance * std::sin (angle), centre.y - distance * std::cos (angle) };
-}
-
 // A picture of the knob, pointer up, turned about the centre by the angle and stretched
 // over the knob square.
 void drawTurnedPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> square,
@@ -63,8 +56,8 @@ void drawShapeKnob (juce::Graphics& g, juce::Point<float> centre, float r, float
 
     for (int i = 0; i < rimPoints; ++i)
     {
-        const auto pointAngle = (float) i * twoPi / (float) rimPoints;
-        const auto point = pointAt (centre, pointAngle, i % 2 == 0 ? r : rimInnerFactor * r);
+        const auto pointAngle = (float) i * juce::MathConstants<float>::twoPi / (float) rimPoints;
+        const auto point = centre.getPointOnCircumference (i % 2 == 0 ? r : rimInnerFactor * r, pointAngle);
 
         if (i == 0)
             rim.startNewSubPath (point);
@@ -97,9 +90,9 @@ void drawShapeKnob (juce::Graphics& g, juce::Point<float> centre, float r, float
         g.drawEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, ringThickness);
     }
 
-    const auto tip = pointAt (centre, angle, pointerOuter * b);
+    const auto tip = centre.getPointOnCircumference (pointerOuter * b, angle);
     juce::Path pointer;
-    pointer.startNewSubPath (pointAt (centre, angle, pointerInner * b));
+    pointer.startNewSubPath (centre.getPointOnCircumference (pointerInner * b, angle));
     pointer.lineTo (tip);
     g.setColour (juce::Colour (pointerColour));
     g.strokePath (pointer, juce::PathStrokeType (juce::jmax (pointerWidthFactor * r, pointerMinWidth),

@@ -34,17 +34,6 @@ juce::Colour correlationColour (float correlation)
     return correlation < negative ? red : (correlation < good ? warningOrange : green);
 }
 
-void multiplyAll (float* values, int count, float factor)
-{
-    for (int i = 0; i < count; ++i)
-        values[i] *= factor;
-}
-
-void copyBands (const float (&source)[Processor::numBands], std::array<float, (size_t) Processor::numBands>& destination)
-{
-    std::copy (std::begin (source), std::end (source), destination.begin());
-}
-
 //==============================================================================
 namespace spectrumPanel
 {
@@ -127,10 +116,7 @@ void KestrovaleAudioProcessorEditor::takeSpectraSnapshot (SpectraValues& shownSp
     const float activity = audioProcessor.getInputActivity();
 
     for (size_t row = 0; row < shownSpectra.size(); ++row)
-    {
-        copyBands (copy[row], shownSpectra[row]);
-        multiplyAll (shownSpectra[row].data(), (int) shownSpectra[row].size(), activity);
-    }
+        juce::FloatVectorOperations::multiply (shownSpectra[row].data(), copy[row], activity, Processor::numBands);
 }
 
 void KestrovaleAudioProcessorEditor::takeBandSnapshots (BandValues& shownRisk, BandValues& shownLevel,
@@ -144,8 +130,7 @@ void KestrovaleAudioProcessorEditor::takeBandSnapshots (BandValues& shownRisk, B
         (audioProcessor.*copyFunction) (copy);
 
         const float activity = audioProcessor.getInputActivity();
-        copyBands (copy, shown);
-        multiplyAll (shown.data(), (int) shown.size(), activity);
+        juce::FloatVectorOperations::multiply (shown.data(), copy, activity, Processor::numBands);
     };
 
     take (&Processor::copyBandRisk, shownRisk);

@@ -30,7 +30,7 @@ float nextMeterLevel (float shownLevel, float activity, float peak)
     d = juce::jmax (d, meterFloorDb);
 
     float n = (d - meterFloorDb) / -meterFloorDb;
-    n = n < 0.0f ? 0.0f : juce::jmin (n, 1.0f);
+    n = juce::jlimit (0.0f, 1.0f, n);
 
     return n > shownLevel ? n : shownLevel * meterFallFactor;
 }
@@ -80,7 +80,7 @@ float directLpfPosition (const Plain& p, const PositionOffsets& o)
     cutoff = cutoff < directLpfShownLowHz ? directLpfShownLowHz : juce::jmin (cutoff, directLpfShownHighHz);
 
     const float position = std::log (cutoff / directLpfShownLowHz) / std::log (directLpfShownRatio);
-    return position < 0.0f ? 0.0f : juce::jmin (position, 1.0f);
+    return juce::jlimit (0.0f, 1.0f, position);
 }
 } // namespace
 
@@ -146,7 +146,7 @@ void KestrovaleAudioProcessorEditor::timerCallback()
                 {
                     const auto& range = parameter->getNormalisableRange();
                     const float p = range.convertTo0to1 (range.snapToLegalValue (row.value (plain, offsets)));
-                    position = p < 0.0f ? 0.0f : juce::jmin (p, 1.0f);
+                    position = juce::jlimit (0.0f, 1.0f, p);
                 }
 
                 break;

@@ -5,20 +5,11 @@
 // pointer overrides work them. Each event is judged on its own position: there is no
 // state between events, and every parameter change is a complete gesture of its own.
 #include "PluginEditor.h"
+#include "PositionViewGeometry.h"
 
 namespace
 {
-// Mapping of the pointer inside each view. Fractions are of the view's pixel size;
-// margins marked "design units" are scaled, the XY pad's floor margin is in pixels.
-constexpr float xyPadHalfWidthFraction = 0.42f;     // x = +-1 this far from the centre column
-constexpr int xyPadFloorPixels = 8;                 // y = 0 this many pixels above the bottom edge
-constexpr float xyPadDepthFraction = 0.86f;         // y = 1 this far above the floor
-
-constexpr float sideViewLeftMargin = 31.0f;         // design units: y = 0 here
-constexpr float sideViewMarginSum = 55.0f;          // design units: left plus right margin
-constexpr float elevationHalfHeightFraction = 0.35f; // z = +-1 this far from the middle row
-
-constexpr float frontViewHalfWidthFraction = 0.4f;  // x = +-1 this far from the centre column
+using namespace PositionViewGeometry;
 
 // Views that take a drag, in the order they are tested.
 enum class DragArea { xyPad, sideView, frontView, densityStrip };
@@ -35,12 +26,6 @@ constexpr std::array<DragAreaPlace, 4> dragAreas {{
     { DragArea::frontView,    EditorLayout::frontView },
     { DragArea::densityStrip, EditorLayout::densityStrip },
 }};
-
-// lo below lo, otherwise the smaller of the value and hi.
-float holdTo (float value, float lo, float hi) noexcept
-{
-    return value < lo ? lo : juce::jmin (value, hi);
-}
 
 // The pointer's integer pixel for hit tests: each coordinate truncated toward zero.
 juce::Point<int> hitPixel (juce::Point<float> position) noexcept
@@ -96,39 +81,39 @@ void KestrovaleAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
         {
             case DragArea::xyPad:
             {
-                const float x = (px - (float) (X + W / 2)) / ((float) W * xyPadHalfWidthFraction);
-                setParameterValue ("x", holdTo (x, -1.0f, 1.0f));
+                const float x = (px - (float) (X + W / 2)) / ((float) W * xyPad::panReach);
+                setParameterValue ("x", juce::jlimit (-1.0f, 1.0f, x));
 
-                const float y = ((float) (Y + H - xyPadFloorPixels) - py) / ((float) H * xyPadDepthFraction);
-                setParameterValue ("y", holdTo (y, 0.0f, 1.0f));
+                const float y = ((float) (Y + H - xyPad::listenerInsetPixels) - py) / ((float) H * xyPad::depthReach);
+                setParameterValue ("y", juce::jlimit (0.0f, 1.0f, y));
                 break;
             }
 
             case DragArea::sideView:
             {
-                const float y = (px - (float) X - sideViewLeftMargin * scale.sx)
-                              / ((float) W - sideViewMarginSum * scale.sx);
-                setParameterValue ("y", holdTo (y, 0.0f, 1.0f));
+                const float y = (px - (float) X - sideView::sourceStartX * scale.sx)
+                              / ((float) W - sideView::sourceTravelMargin * scale.sx);
+                setParameterValue ("y", juce::jlimit (0.0f, 1.0f, y));
 
-                const float z = ((float) (Y + H / 2) - py) / ((float) H * elevationHalfHeightFraction);
-                setParameterValue ("z", holdTo (z, -1.0f, 1.0f));
+                const float z = ((float) (Y + H / 2) - py) / ((float) H * sideView::elevationReach);
+                setParameterValue ("z", juce::jlimit (-1.0f, 1.0f, z));
                 break;
             }
 
             case DragArea::frontView:
             {
-                const float x = (px - (float) (X + W / 2)) / ((float) W * frontViewHalfWidthFraction);
-                setParameterValue ("x", holdTo (x, -1.0f, 1.0f));
+                const float x = (px - (float) (X + W / 2)) / ((float) W * frontView::panReach);
+                setParameterValue ("x", juce::jlimit (-1.0f, 1.0f, x));
 
-                const float z = ((float) (Y + H / 2) - py) / ((float) H * elevationHalfHeightFraction);
-                setParameterValue ("z", holdTo (z, -1.0f, 1.0f));
+                const float z = ((float) (Y + H / 2) - py) / ((float) H * frontView::elevationReach);
+                setParameterValue ("z", juce::jlimit (-1.0f, 1.0f, z));
                 break;
             }
 
             case DragArea::densityStrip:
             {
                 const float density = (px - (float) X) / (float) W;
-                setParameterValue ("density", holdTo (density, 0.0f, 1.0f));
+                setParameterValue ("density", juce::jlimit (0.0f, 1.0f, density));
                 break;
             }
         }

@@ -6,6 +6,7 @@
 // comment says pixels; the view rectangles are the truncated pixel rectangles of
 // EditorLayout, shared with the pointer mapping.
 #include "PluginEditor.h"
+#include "PositionViewGeometry.h"
 
 #include "SectionColours.h"
 
@@ -39,9 +40,7 @@ juce::Point<int> roundedCentre (float px, float py)
 //==============================================================================
 namespace xyPad
 {
-constexpr int listenerInsetPixels = 8;     // listener above the bottom edge, unscaled
-constexpr float panReach = 0.42f;
-constexpr float depthReach = 0.86f;
+using namespace PositionViewGeometry::xyPad;
 constexpr float lineAlpha = 0.32f;
 constexpr float sourceRadius = 7.0f;
 
@@ -71,11 +70,9 @@ constexpr float particleRadius = 1.15f;
 
 namespace sideView
 {
+using namespace PositionViewGeometry::sideView;
 constexpr float backgroundAlpha = 0.58f;
 constexpr float listenerX = 18.0f;
-constexpr float sourceStartX = 31.0f;
-constexpr float sourceTravelMargin = 55.0f;
-constexpr float elevationReach = 0.35f;
 constexpr float endMargin = 8.0f;
 
 constexpr int fanHalfCount = 3;
@@ -107,10 +104,9 @@ constexpr float sourceRadius = 6.0f;
 
 namespace frontView
 {
+using namespace PositionViewGeometry::frontView;
 constexpr float backgroundAlpha = 0.28f;
 constexpr float listenerLift = 9.0f;
-constexpr float panReach = 0.4f;
-constexpr float elevationReach = 0.35f;
 constexpr float lineAlpha = 0.2f;
 constexpr float lineThickness = 0.8f;
 

@@ -221,19 +221,22 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
     saturationMakeup = newMakeup;
 
     // ---- Mono fold and inter-channel time offset -----------------------------------------------
-    auto* left = directBuffer.getWritePointer (0);
-    auto* right = directBuffer.getWritePointer (1);
+    float* const left = samples[0];
+    float* const right = samples[1];
+
+    // A positive offset delays the left channel, a negative one the right.
+    const auto setOffsetDelays = [this] (float d)
+    {
+        timeOffsetDelay[0].setDelay (juce::jmax (d, 0.0f));
+        timeOffsetDelay[1].setDelay (juce::jmax (-d, 0.0f));
+    };
 
     // The offset moves one smoother step per sample while it glides; once it has arrived
     // every step gives the same value, so the lines are set once for the block.
     const bool offsetGliding = timeOffsetSmoother.isSmoothing();
 
     if (! offsetGliding && numSamples > 0)
-    {
-        const float d = timeOffsetSmoother.getNextValue();
-        timeOffsetDelay[0].setDelay (juce::jmax (d, 0.0f));
-        timeOffsetDelay[1].setDelay (juce::jmax (-d, 0.0f));
-    }
+        setOffsetDelays (timeOffsetSmoother.getNextValue());
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -250,11 +253,7 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
         }
 
         if (offsetGliding)
-        {
-            const float d = timeOffsetSmoother.getNextValue();
-            timeOffsetDelay[0].setDelay (juce::jmax (d, 0.0f));
-            timeOffsetDelay[1].setDelay (juce::jmax (-d, 0.0f));
-        }
+            setOffsetDelays (timeOffsetSmoother.getNextValue());
 
         timeOffsetDelay[0].pushSample (0, l);
         timeOffsetDelay[1].pushSample (0, r);
@@ -279,7 +278,7 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
 
         const float k = juce::jmin (std::abs (angle) / halfTurnDegrees, largestAllpassK);
         const float a = (1.0f - k) / (1.0f + k);
-        rotatePhase (directBuffer.getWritePointer (channel), numSamples, a, allpassX1[channel], allpassY1[channel]);
+        rotatePhase (samples[channel], numSamples, a, allpassX1[channel], allpassY1[channel]);
     }
     else
     {

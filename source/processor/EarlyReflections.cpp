@@ -4,13 +4,16 @@
 // damped by a one-pole low-pass per channel and brought to the early level with a ramp.
 #include "PluginProcessor.h"
 #include "EarlyReflectionTaps.h"
+#include "OnePole.h"
+#include "Parameters.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
-constexpr int numPatterns = 4;          // erPattern: STUDIO, ROOM, HALL, CHAMBER
+constexpr int numPatterns = (int) std::size (Parameters::erPatternChoices);
 constexpr float invertedTapSign = -0.72f;
 
 // What a tap does apart from its delay's time scale: fixed by the tap number t and the
@@ -157,9 +160,8 @@ void addTapOverBlock (const TapConstants& tap, TapRead read, const TapMix& mix, 
 
 void KestrovaleAudioProcessor::processEarlyReflections (const BlockValues& block)
 {
-    earlyBuffer.clear();
-
     const int numSamples = block.numSamples;
+    earlyBuffer.clear (0, numSamples);
     const auto& offsets = block.blockOffsets;
     const float rate = (float) sampleRate;
 
@@ -187,7 +189,7 @@ void KestrovaleAudioProcessor::processEarlyReflections (const BlockValues& block
     const float dampingHz = juce::jlimit (1800.0f, 18000.0f,
                                           std::min (1.25f * offsets.lpfLimitHz, 17000.0f)
                                               - 1800.0f * roomSize - 1400.0f * character);
-    const float dampingCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * dampingHz / rate);
+    const float dampingCoefficient = onePoleCoefficient (dampingHz, rate);
 
     const float crossFeed = juce::jlimit (0.0f, 0.72f, 0.24f * width + 0.16f);
     const float directShare = 1.0f - crossFeed;

@@ -1,6 +1,7 @@
 // Guard: narrows the stereo side signal in a chosen band when mono cancellation threatens,
 // by an amount driven by the analysis's risk (automatic) or a fixed detection level.
 #include "PluginProcessor.h"
+#include "OnePole.h"
 
 namespace
 {
@@ -10,12 +11,6 @@ constexpr float protectedLowEdgeHz = 150.0f;  // lowest lower edge with protectL
 constexpr float minimumBandwidthHz = 80.0f;   // the upper edge stays this far above the lower
 constexpr float fullRotationDegrees = 90.0f;
 constexpr float amountScale = 0.82f;
-
-// Coefficient of a one-pole low-pass at frequencyHz.
-float onePoleCoefficient (float frequencyHz, float rate)
-{
-    return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * frequencyHz / rate);
-}
 } // namespace
 
 void KestrovaleAudioProcessor::applyGuard (juce::AudioBuffer<float>& buffer, const BlockValues& block)

@@ -15,7 +15,7 @@ constexpr int lastBin = Processor::fftSize / 2 - 1; // bins 1..1023 are read
 // 48 logarithmic bands over three decades.
 constexpr float lowestHz = 20.0f;
 constexpr float highestHz = 20000.0f;
-constexpr float decadeSpan = 1000.0f; // highestHz / lowestHz
+constexpr float decadeSpan = highestHz / lowestHz;
 
 // Level weight: bins within 15 dB of the reference peak weigh 1, 58 dB below it 0.
 constexpr float weightFloorDb = -80.0f;

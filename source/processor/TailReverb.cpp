@@ -4,14 +4,16 @@
 // and damping.
 #include "PluginProcessor.h"
 #include "FilterLimits.h"
+#include "Parameters.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
-constexpr int numSpaceTypes = 5;
+constexpr int numSpaceTypes = (int) std::size (Parameters::spaceTypeChoices);
 
 // Per space type (STUDIO, ROOM, CHAMBER, HALL, PLATE): added to the reverb's room size
 // and damping targets.
@@ -91,12 +93,8 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
         {
             auto& line = tailPredelay[(size_t) ch];
             line.setDelay (delay);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                line.pushSample (0, samples[ch][i]);
-                samples[ch][i] = line.popSample (0);
-            }
+            juce::dsp::AudioBlock<float> channel (samples + ch, 1, (size_t) numSamples);
+            line.process (juce::dsp::ProcessContextReplacing<float> (channel));
         }
     }
 

@@ -33,7 +33,6 @@ struct KestrovaleProcessorProbe
     static auto& allpassX1 (P& p) { return p.allpassX1; }
     static auto& allpassY1 (P& p) { return p.allpassY1; }
     static auto& rotatedChannel (P& p) { return p.rotatedChannel; }
-    static auto& analysisFft (P& p) { return p.analysisFft; }
     static auto& hannWindow (P& p) { return p.hannWindow; }
     static auto& analysisHistory (P& p) { return p.analysisHistory; }
     static auto& historyWritePos (P& p) { return p.historyWritePos; }
@@ -57,7 +56,6 @@ struct KestrovaleProcessorProbe
     static auto& lastEarlyGain (P& p) { return p.lastEarlyGain; }
     static auto& lastTailGain (P& p) { return p.lastTailGain; }
     static auto& saturationMakeup (P& p) { return p.saturationMakeup; }
-    static auto& preparedBlockSize (P& p) { return p.preparedBlockSize; }
 
     static void analyseSpectrum (P& p) { p.analyseSpectrum(); }
     static void processWetSum (P& p, juce::AudioBuffer<float>& b, const BlockValues& v) { p.processWetSum (b, v); }

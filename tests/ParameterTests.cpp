@@ -1,6 +1,7 @@
 // The 54 parameters as a host sees them: order, IDs, names, kinds, ranges, skews, defaults.
 #include <gtest/gtest.h>
 
+#include "processor/FiniteParameter.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
@@ -15,6 +16,15 @@ struct ParameterFixture : ::testing::Test
         auto* p = processor.apvts.getParameter (id);
         EXPECT_NE (p, nullptr) << id;
         return *p;
+    }
+
+    // The JUCE parameter of the given kind inside the parameter of that ID, or nullptr.
+    template <typename Kind>
+    const Kind* wrapped (const char* id)
+    {
+        auto* door = dynamic_cast<FiniteParameter*> (&parameter (id));
+        EXPECT_NE (door, nullptr) << id;
+        return door != nullptr ? dynamic_cast<const Kind*> (&door->getWrapped()) : nullptr;
     }
 };
 } // namespace
@@ -60,15 +70,15 @@ TEST_F (ParameterFixture, KindsRangesAndDefaultsFollowTheTable)
         switch (spec.kind)
         {
             case Parameters::Kind::floating:
-                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
+                EXPECT_NE (wrapped<juce::AudioParameterFloat> (spec.id), nullptr);
                 EXPECT_EQ (range.interval, 0.0f);
                 EXPECT_FALSE (range.symmetricSkew);
                 break;
             case Parameters::Kind::boolean:
-                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&p), nullptr);
+                EXPECT_NE (wrapped<juce::AudioParameterBool> (spec.id), nullptr);
                 break;
             case Parameters::Kind::choice:
-                EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (&p), nullptr);
+                EXPECT_NE (wrapped<juce::AudioParameterChoice> (spec.id), nullptr);
                 break;
         }
 
@@ -107,7 +117,7 @@ TEST_F (ParameterFixture, BoolAndChoiceDefaultsAndTexts)
 
     for (const auto& c : choices)
     {
-        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter (c.id));
+        auto* choice = wrapped<juce::AudioParameterChoice> (c.id);
         ASSERT_NE (choice, nullptr);
         EXPECT_EQ (choice->choices, c.texts) << c.id;
         EXPECT_EQ (choice->getIndex(), c.defaultIndex) << c.id;

@@ -212,8 +212,13 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
             filter.snapToZero();
 
     // ---- Saturation make-up --------------------------------------------------------------------
-    const float makeupTarget = saturating ? juce::jlimit (lowestMakeup, highestMakeup, (float) std::sqrt (preEnergy / postEnergy))
-                                          : 1.0f;
+    // Samples beyond about 1e19 overflow their float squares. Energies that both overflowed
+    // (or took in a sample that was no number) measure nothing: their ratio is NaN, and the
+    // make-up then holds its value instead of taking the NaN up for good.
+    const double energyRatio = preEnergy / postEnergy;
+    const float makeupTarget = ! saturating ? 1.0f
+                             : std::isnan (energyRatio) ? saturationMakeup
+                                                        : juce::jlimit (lowestMakeup, highestMakeup, (float) std::sqrt (energyRatio));
     const float newMakeup = saturationMakeup + (makeupTarget - saturationMakeup) * makeupStep;
     for (int ch = 0; ch < 2; ++ch)
         applyBlockGainRamp (directBuffer, ch, numSamples, saturationMakeup, newMakeup);

@@ -1,4 +1,5 @@
 #include "Parameters.h"
+#include "FiniteParameter.h"
 #include "PluginProcessor.h"
 
 #include <cstring>
@@ -137,25 +138,26 @@ juce::AudioProcessorValueTreeState::ParameterLayout KestrovaleAudioProcessor::cr
     using namespace Parameters;
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
-    for (const auto& spec : table)
+    const auto make = [] (const Spec& spec) -> std::unique_ptr<juce::RangedAudioParameter>
     {
         switch (spec.kind)
         {
             case Kind::floating:
-                parameters.push_back (makeFloatParameter (spec.id, spec.name, spec.min, spec.max,
-                                                          spec.defaultValue, spec.centre));
-                break;
+                return makeFloatParameter (spec.id, spec.name, spec.min, spec.max, spec.defaultValue, spec.centre);
 
             case Kind::boolean:
-                parameters.push_back (makeBoolParameter (spec.id, spec.name, spec.defaultValue > 0.5f));
-                break;
+                return makeBoolParameter (spec.id, spec.name, spec.defaultValue > 0.5f);
 
             case Kind::choice:
-                parameters.push_back (makeChoiceParameter (spec.id, spec.name, spec.choices,
-                                                           spec.numChoices, (int) spec.defaultValue));
-                break;
+                return makeChoiceParameter (spec.id, spec.name, spec.choices, spec.numChoices, (int) spec.defaultValue);
         }
-    }
+
+        return {};
+    };
+
+    // Every parameter behind the door that keeps out values that are not finite numbers.
+    for (const auto& spec : table)
+        parameters.push_back (std::make_unique<FiniteParameter> (make (spec)));
 
     return { parameters.begin(), parameters.end() };
 }

@@ -15,7 +15,8 @@
 // The effect: one object per plug-in instance. It owns the parameters and every piece of
 // audio state. processBlock is a straight chain of stages; each stage lives in the source
 // file that carries its name (InputStage, Dynamics, Modulation, DirectPath,
-// EarlyReflections, TailReverb, WetSum, Guard, OutputStage, SpectralAnalysis).
+// EarlyReflections, TailReverb, WetSum, Guard, OutputStage, OverflowRecovery,
+// SpectralAnalysis).
 // Members are declared in construction order.
 class KestrovaleAudioProcessor : public juce::AudioProcessor
 {
@@ -83,7 +84,12 @@ private:
     void processWetSum (juce::AudioBuffer<float>&, const BlockValues&);      // WetSum.cpp
     void applyGuard (juce::AudioBuffer<float>&, const BlockValues&);         // Guard.cpp
     void processOutputStage (juce::AudioBuffer<float>&, const BlockValues&); // OutputStage.cpp
+    void recoverFromOverflow (juce::AudioBuffer<float>&);                    // OverflowRecovery.cpp
     void analyseSpectrum();                                                   // SpectralAnalysis.cpp
+
+    // Every filter, line, reverb and follower state of the chain back to silence, as
+    // preparation leaves it (Preparation.cpp).
+    void clearSignalState();
 
     // ---- Signal-chain state ------------------------------------------------------------
     double sampleRate = 48000.0;

@@ -1,5 +1,6 @@
 // prepareToPlay: sizes every buffer and line for the rate and block size, clears the
 // per-channel states and seeds the smoothers and level ramps from the current parameters.
+// clearSignalState is the clearing alone, which the overflow recovery uses too.
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -39,11 +40,9 @@ void KestrovaleAudioProcessor::prepareToPlay (double newSampleRate, int maximumE
     {
         line.setMaximumDelayInSamples (offsetCapacity);
         line.prepare (spec);
-        line.reset();
     }
 
     tailReverb.prepare (spec);
-    tailReverb.reset();
 
     const int halfSecond = (int) (sampleRate * 0.5);
 
@@ -51,25 +50,13 @@ void KestrovaleAudioProcessor::prepareToPlay (double newSampleRate, int maximumE
     {
         line.setMaximumDelayInSamples (halfSecond);
         line.prepare (spec);
-        line.reset();
     }
 
     earlyLine.setSize (2, halfSecond);
-    earlyLine.clear();
+    clearSignalState();
 
-    earlyWritePos = 0;
-    earlyDampState[0] = earlyDampState[1] = 0.0f;
-    transientFastEnv[0] = transientFastEnv[1] = 0.0f;
-    transientSlowEnv[0] = transientSlowEnv[1] = 0.0f;
-    transientGain[0] = transientGain[1] = 1.0f;
-    dynamicsEnvelope = 0.0f;
-    guardAmount = 0.0f;
     lastSignalTimeMs.store (juce::Time::currentTimeMillis());
     silentSampleCount.store (0);
-    guardBandState[0] = guardBandState[1] = 0.0f;
-    allpassX1[0] = allpassX1[1] = 0.0f;
-    allpassY1[0] = allpassY1[1] = 0.0f;
-    rotatedChannel = -1;
 
     for (auto* buffer : { &dryBuffer, &directBuffer, &earlyBuffer, &tailBuffer })
         buffer->setSize (2, maxBlock);
@@ -102,5 +89,31 @@ void KestrovaleAudioProcessor::prepareToPlay (double newSampleRate, int maximumE
 
     lastEarlyGain = juce::Decibels::decibelsToGain (readParameter ("earlyLevel") + o.earlyLevelDb);
     lastTailGain = juce::Decibels::decibelsToGain (readParameter ("tailLevel") + o.tailLevelDb);
+}
+
+void KestrovaleAudioProcessor::clearSignalState()
+{
+    for (auto* pair : { &directLowPass, &directHighPass, &tailLowPass, &elevationBandA, &elevationBandB })
+        for (auto& filter : *pair)
+            filter.reset();
+
+    for (auto* lines : { &timeOffsetDelay, &tailPredelay })
+        for (auto& line : *lines)
+            line.reset();
+
+    tailReverb.reset();
+    earlyLine.clear();
+
+    earlyWritePos = 0;
+    earlyDampState[0] = earlyDampState[1] = 0.0f;
+    transientFastEnv[0] = transientFastEnv[1] = 0.0f;
+    transientSlowEnv[0] = transientSlowEnv[1] = 0.0f;
+    transientGain[0] = transientGain[1] = 1.0f;
+    dynamicsEnvelope = 0.0f;
+    guardAmount = 0.0f;
+    guardBandState[0] = guardBandState[1] = 0.0f;
+    allpassX1[0] = allpassX1[1] = 0.0f;
+    allpassY1[0] = allpassY1[1] = 0.0f;
+    rotatedChannel = -1;
     saturationMakeup = 1.0f;
 }

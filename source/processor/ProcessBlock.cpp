@@ -63,4 +63,5 @@ void KestrovaleAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     processWetSum (buffer, block);
     applyGuard (buffer, block);
     processOutputStage (buffer, block);
+    recoverFromOverflow (buffer);
 }

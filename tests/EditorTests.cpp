@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "BinaryData.h"
 #include "editor/KnobTables.h"
+#include "processor/Parameters.h"
 #include "support/EditorProbe.h"
 #include "support/ParameterSetting.h"
 #include "support/MessagePump.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -258,6 +262,49 @@ TEST_F (EditorTest, GuardSlidersAreHorizontalAndBound)
         EXPECT_EQ (c.slider.findColour (juce::Slider::thumbColourId), juce::Colour (0xffdca658));
         EXPECT_FLOAT_EQ ((float) c.slider.getValue(), value (c.id));
     }
+}
+
+TEST_F (EditorTest, SlidersKeepTheirParametersWhenAHostSendsNaN)
+{
+    std::vector<std::pair<juce::Slider*, juce::String>> sliders { { &Probe::guardLowSlider (*editor), "guardLow" },
+                                                                  { &Probe::guardHighSlider (*editor), "guardHigh" },
+                                                                  { &Probe::monoPrioritySlider (*editor), "monoPriority" } };
+
+    for (auto& k : Probe::knobs (*editor))
+        sliders.emplace_back (&k->slider, k->paramId);
+
+    // Every slider shows its parameter's value. Checked before any message is dispatched:
+    // a slider holding NaN posts its value to itself for ever, and the queue never empties.
+    const auto expectSlidersShowTheirParameters = [&]
+    {
+        for (const auto& [slider, id] : sliders)
+            ASSERT_FLOAT_EQ ((float) slider->getValue(), value (id.toRawUTF8())) << id;
+    };
+
+    // Away from the defaults, so that what the sliders keep is not a reset.
+    for (const auto& spec : Parameters::table)
+        if (auto* p = processor.apvts.getParameter (spec.id))
+            p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.7f : 0.3f);
+
+    testsupport::dispatchPendingMessages();
+
+    {
+        // JUCE's attachments pass the host's value on, and assert on NaN before the slider
+        // can refuse it.
+        testsupport::ScopedAllowAssertions attachmentsSeeTheNaN;
+
+        for (auto* p : processor.getParameters())
+            p->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    }
+
+    expectSlidersShowTheirParameters();
+    ASSERT_FALSE (HasFatalFailure());
+
+    testsupport::dispatchPendingMessages();
+    expectSlidersShowTheirParameters();
+
+    editor->setSize (1536, 1024);
+    EXPECT_TRUE (editor->createComponentSnapshot (editor->getLocalBounds()).isValid());
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 // The 54 parameters as a host sees them: order, IDs, names, kinds, ranges, skews, defaults.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "processor/FiniteParameter.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -173,4 +175,40 @@ TEST_F (ParameterFixture, DefaultsInNormalisedForm)
 
     for (auto [id, normalised] : cases)
         EXPECT_NEAR (parameter (id).getDefaultValue(), normalised, 1e-4f) << id;
+}
+
+TEST_F (ParameterFixture, ValuesThatAreNotFiniteNumbersLeaveEveryParameterAsItWas)
+{
+    const float notFinite[] { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+
+    for (const auto& spec : Parameters::table)
+    {
+        SCOPED_TRACE (spec.id);
+        auto& p = parameter (spec.id);
+
+        // Away from the default first, so that keeping the value cannot pass for a reset.
+        p.setValueNotifyingHost (p.getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+        ASSERT_NE (processor.readParameter (spec.id), spec.defaultValue);
+        const float plainBefore = processor.readParameter (spec.id);
+        const float normalisedBefore = p.getValue();
+
+        for (const float value : notFinite)
+        {
+            p.setValueNotifyingHost (value);
+            p.setValue (value);
+            EXPECT_EQ (p.getValue(), normalisedBefore) << value;
+            EXPECT_EQ (processor.readParameter (spec.id), plainBefore) << value;
+        }
+
+        // The saved state holds the value as it was, and a finite value still arrives.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ ((float) xml->getChildByAttribute ("id", spec.id)->getDoubleAttribute ("value"), plainBefore);
+
+        p.setValueNotifyingHost (p.getDefaultValue());
+        EXPECT_FLOAT_EQ (processor.readParameter (spec.id), spec.defaultValue);
+    }
 }

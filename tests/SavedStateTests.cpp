@@ -1,6 +1,10 @@
 // The saved state block: exact bytes, round trips, and every way a load is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 #include "support/ParameterSetting.h"
@@ -215,19 +219,178 @@ TEST_F (SavedStateFixture, LengthFieldLimitsOrIsLimitedByTheData)
     EXPECT_EQ (processor.readParameter ("decay"), 3.0f);
 }
 
+TEST_F (SavedStateFixture, ValueTextsThatAreNotFiniteNumbersGiveTheDefault)
+{
+    struct Case { const char* text; bool usable; };
+    const Case cases[] {
+        { "nan", false }, { "-nan", false }, { "nan(0x1)", false }, { "NaN", false }, { "inf", false },
+        { "-inf", false }, { "Infinity", false }, { "1e999", false }, { "-1e39", false }, { "abc", false },
+        { "", false }, { " ", false }, { "0.7x", false }, { "0.7 0.7", false },
+        { "0.7", true }, { " 0.7 ", true }, { "7e-1", true }, { "+0.7", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+
+        // Away from the defaults first, so that a default cannot pass for "unchanged".
+        setPlainValue (processor, "mix", 0.25f);
+        setPlainValue (processor, "decay", 5.0f);
+        setPlainValue (processor, "bypass", 1.0f);
+        setPlainValue (processor, "spaceType", 0.0f);
+
+        const juce::String text = juce::String (c.text).replace ("\"", "&quot;");
+        loadState (processor, blockAround ("<KESTROVALE_STATE><PARAM id=\"mix\" value=\"" + text + "\"/>"
+                                           "<PARAM id=\"bypass\" value=\"" + text + "\"/>"
+                                           "<PARAM id=\"spaceType\" value=\"" + text + "\"/>"
+                                           "<PARAM id=\"decay\" value=\"4.5\"/></KESTROVALE_STATE>"));
+
+        EXPECT_EQ (processor.readParameter ("decay"), 4.5f) << "the block was not accepted";
+        EXPECT_EQ (processor.readParameter ("mix"), c.usable ? 0.7f : 1.0f);
+        EXPECT_EQ (processor.readParameter ("bypass"), c.usable ? 1.0f : 0.0f);
+        EXPECT_EQ (processor.readParameter ("spaceType"), c.usable ? 1.0f : 3.0f);
+
+        // Nothing but numbers in what is saved next.
+        const auto saved = saveState (processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->hasAttribute ("value"))
+                EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->toString();
+    }
+}
+
+namespace
+{
+// A state that changes decay to 3, with `depth` elements nested inside one another
+// after its PARAM (the root counts as one level).
+juce::String nestedState (int depth)
+{
+    juce::MemoryOutputStream text;
+    text << "<KESTROVALE_STATE><PARAM id=\"decay\" value=\"3\"/>";
+
+    for (int level = 1; level < depth; ++level)
+        text << "<N>";
+
+    for (int level = 1; level < depth; ++level)
+        text << "</N>";
+
+    text << "</KESTROVALE_STATE>";
+    return text.toString();
+}
+} // namespace
+
+TEST_F (SavedStateFixture, TextNestedDeeperThanAStateCanBeIsRefusedBeforeParsing)
+{
+    setPlainValue (processor, "decay", 5.0f);
+    makeUndoableChange (processor);
+    const auto before = saveState (processor);
+
+    // Far deeper than any state, though JUCE's parser would still read it (1000), and deep
+    // enough to exhaust its stack (a million levels, 7 MB).
+    for (const int depth : { 1000, 1000000 })
+    {
+        SCOPED_TRACE (depth);
+        loadState (processor, blockAround (nestedState (depth)));
+        EXPECT_EQ (saveState (processor), before);
+        EXPECT_TRUE (processor.undoManager.canUndo());
+    }
+
+    // Markup that only looks like elements counts for nothing: quoted values, comments,
+    // CDATA, processing instructions.
+    juce::MemoryOutputStream lookalikes;
+
+    for (int i = 0; i < 1000; ++i)
+        lookalikes << "<X a=\"/>\" b='>'><!-- <N> --><![CDATA[<N>]]><?p <N>?></X>";
+
+    {
+        testsupport::ScopedAllowAssertions valueTreesHoldNoText; // JUCE asserts on the CDATA text
+        loadState (processor, blockAround ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"6\"/>" + lookalikes.toString() + "</KESTROVALE_STATE>"));
+    }
+
+    EXPECT_FLOAT_EQ (processor.readParameter ("decay"), 6.0f);
+
+    // A few levels more than a state has are fine.
+    loadState (processor, blockAround (nestedState (4)));
+    EXPECT_FLOAT_EQ (processor.readParameter ("decay"), 3.0f);
+
+    // Quotes hide no levels: a value holding "/>" does not close its element.
+    juce::MemoryOutputStream quoted;
+
+    for (int i = 0; i < 1000; ++i)
+        quoted << "<Q v=\"/>\">";
+
+    for (int i = 0; i < 1000; ++i)
+        quoted << "</Q>";
+
+    loadState (processor, blockAround ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"7\"/>" + quoted.toString() + "</KESTROVALE_STATE>"));
+    EXPECT_FLOAT_EQ (processor.readParameter ("decay"), 3.0f);
+}
+
 TEST_F (SavedStateFixture, HostileBlocksNeverCrashAndChangeNothingUnlessAcceptable)
 {
-    // Random, truncated and mutated blocks, fixed seed. JUCE asserts on text that is not
-    // UTF-8 before rejecting it; that is expected for hostile input.
+    // Random, truncated and mutated blocks, blocks whose value texts are no numbers, and
+    // blocks nested a million levels deep; fixed seed. After every accepted block the
+    // processor still plays: one block of noise comes out finite. JUCE asserts on text
+    // that is not UTF-8 before rejecting it; that is expected for hostile input.
     testsupport::ScopedAllowAssertions hostileInput;
+    processor.prepareToPlay (48000.0, 256);
     const auto good = saveState (processor);
+    const auto goodText = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize())->toString (
+        juce::XmlElement::TextFormat().singleLine().withoutHeader());
     juce::Random random (20261213);
+
+    const char* const hostileTexts[] { "nan", "-nan", "nan(0x1)", "inf", "-inf", "1e999", "-1e39", "abc", "", "0x10",
+                                       "1e-45", "-0", "3.4e38", "\xc3\xa9", "0.5;", "1,5" };
+
+    // A block with the value texts of a few parameters replaced.
+    const auto withHostileValues = [&]
+    {
+        auto text = goodText;
+
+        for (int m = 0, n = 1 + random.nextInt (4); m < n; ++m)
+        {
+            const auto& spec = Parameters::table[random.nextInt (Parameters::count)];
+            const auto at = text.indexOf ("id=\"" + juce::String (spec.id) + "\"");
+            const auto valueStart = text.indexOf (at, "value=\"") + 7;
+            const auto valueEnd = text.indexOf (valueStart, "\"");
+            text = text.replaceSection (valueStart, valueEnd - valueStart,
+                                        hostileTexts[random.nextInt ((int) std::size (hostileTexts))]);
+        }
+
+        return blockAround (text);
+    };
+
+    juce::AudioBuffer<float> audio (2, 256);
+    juce::MidiBuffer midi;
+
+    // Every value finite, and one block of noise through the processor comes out finite.
+    const auto stillPlays = [&]
+    {
+        for (const auto& spec : Parameters::table)
+            if (! std::isfinite (processor.readParameter (spec.id)))
+                return false;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);
+
+        processor.processBlock (audio, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (! std::isfinite (audio.getSample (ch, i)))
+                    return false;
+
+        return true;
+    };
 
     for (int i = 0; i < 10000; ++i)
     {
         juce::MemoryBlock block;
 
-        switch (i % 3)
+        switch (i % 4)
         {
             case 0:
                 block.setSize ((size_t) random.nextInt (300));
@@ -241,11 +404,15 @@ TEST_F (SavedStateFixture, HostileBlocksNeverCrashAndChangeNothingUnlessAcceptab
                 block = juce::MemoryBlock (good.getData(), (size_t) random.nextInt ((int) good.getSize()));
                 break;
 
-            default:
+            case 2:
                 block = good;
                 for (int m = 0, n = 1 + random.nextInt (8); m < n; ++m)
                     static_cast<juce::uint8*> (block.getData())[random.nextInt ((int) block.getSize())]
                         = (juce::uint8) random.nextInt (256);
+                break;
+
+            default:
+                block = withHostileValues();
                 break;
         }
 
@@ -255,12 +422,46 @@ TEST_F (SavedStateFixture, HostileBlocksNeverCrashAndChangeNothingUnlessAcceptab
         const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
         const bool acceptable = xml != nullptr && xml->hasTagName ("KESTROVALE_STATE");
 
-        if (! acceptable)
+        if (acceptable)
+        {
+            ASSERT_TRUE (stillPlays()) << "block " << i;
+        }
+        else
         {
             ASSERT_EQ (saveState (processor), before) << "block " << i;
         }
 
         // Keep the next round comparable: return to the good state.
         loadState (processor, good);
+    }
+
+    // A million levels deep, plain and around the state's own elements: refused, and
+    // nothing changes.
+    const auto deep = [] (const juce::String& inner, const char* open, const char* close)
+    {
+        constexpr int levels = 1000000;
+        juce::MemoryOutputStream text;
+
+        for (int level = 0; level < levels; ++level)
+            text << open;
+
+        text << inner;
+
+        for (int level = 0; level < levels; ++level)
+            text << close;
+
+        return blockAround (text.toString());
+    };
+
+    setPlainValue (processor, "decay", 5.0f);
+    const auto before = saveState (processor);
+
+    for (const auto& block : { deep ({}, "<a>", "</a>"),
+                               deep ("<PARAM id=\"decay\" value=\"1\"/>", "<KESTROVALE_STATE>", "</KESTROVALE_STATE>"),
+                               deep ({}, "<KESTROVALE_STATE x=\"/>\">", "</KESTROVALE_STATE>") })
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (saveState (processor), before);
+        EXPECT_TRUE (stillPlays());
     }
 }

@@ -4,13 +4,15 @@
 
 #include <memory>
 
+#include "FiniteSlider.h"
+
 // One knob of the editor: a slider with its (hidden) caption, bound to one parameter.
 // Records are created once on the heap and never move; the attachment is the last field,
 // so it lets go of the slider before the slider goes.
 struct KnobControl
 {
     juce::String paramId;
-    juce::Slider slider;
+    FiniteSlider slider;
     juce::Label label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 };

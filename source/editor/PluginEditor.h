@@ -136,9 +136,9 @@ private:
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
 
-    juce::Slider guardLowSlider;
-    juce::Slider guardHighSlider;
-    juce::Slider monoPrioritySlider;
+    FiniteSlider guardLowSlider;
+    FiniteSlider guardHighSlider;
+    FiniteSlider monoPrioritySlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> guardLowAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> guardHighAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> monoPriorityAttachment;

@@ -199,6 +199,7 @@ TEST_F (ParameterFixture, ValuesThatAreNotFiniteNumbersLeaveEveryParameterAsItWa
             p.setValue (value);
             EXPECT_EQ (p.getValue(), normalisedBefore) << value;
             EXPECT_EQ (processor.readParameter (spec.id), plainBefore) << value;
+            EXPECT_EQ (p.getText (value, 100), p.getCurrentValueAsText()) << value;
         }
 
         // The saved state holds the value as it was, and a finite value still arrives.

@@ -41,10 +41,16 @@ public:
     int getNumSteps() const override { return asParameter().getNumSteps(); }
     bool isDiscrete() const override { return asParameter().isDiscrete(); }
     bool isBoolean() const override { return asParameter().isBoolean(); }
-    juce::String getText (float normalised, int maximumLength) const override { return asParameter().getText (normalised, maximumLength); }
     float getValueForText (const juce::String& text) const override { return asParameter().getValueForText (text); }
     juce::StringArray getAllValueStrings() const override { return asParameter().getAllValueStrings(); }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return wrapped->getNormalisableRange(); }
+
+    // A value that is no number has no text of its own: the text is that of the value the
+    // parameter keeps.
+    juce::String getText (float normalised, int maximumLength) const override
+    {
+        return asParameter().getText (std::isfinite (normalised) ? normalised : getValue(), maximumLength);
+    }
 
 private:
     // JUCE's parameter classes keep these overrides private; through their base they are public.

@@ -17,7 +17,7 @@ jobs=("$@")
 # CTest names of the tests each job runs.
 processor_suites="LongBlocks|DirectPath|Dynamics|Modulation|EarlyReflections|Guard|InputStage|InputActivity"
 processor_suites+="|OutputStage|PositionOffsets|Preparation|ProcessorBasics|SpectralAnalysis|Tail"
-processor_suites+="|RatesAndBlockSizes/ChainRobustness|ParameterFixture|SavedStateFixture|PaintingDisplayLock"
+processor_suites+="|RatesAndBlockSizes/ChainRobustness|EachStage/ExtremeInput|ParameterFixture|SavedStateFixture|PaintingDisplayLock"
 tests="^(${processor_suites})\\.|^HostedPlugin\\.|Validation"
 
 for job in "${jobs[@]}"; do

@@ -213,7 +213,9 @@ TEST_P (ExtremeInput, OutputStaysFiniteAndTheEffectSoundsAsBeforeOnceTheTailHasE
         EXPECT_NEAR (levelDb, referenceDb, allowedLevelDifferenceDb);
 
         if (extreme.carried)
+        {
             EXPECT_GT (run.peakAfter, loudTail) << "the chain dropped a block it can carry";
+        }
 
         // What the chain keeps from block to block is finite again.
         EXPECT_TRUE (std::isfinite (Probe::saturationMakeup (run.processor)));

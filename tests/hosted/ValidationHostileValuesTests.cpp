@@ -157,8 +157,11 @@ TEST (ValidationHostileValues, NonFiniteParameterValuesLeaveTheEffectAsIfTheyNev
 
         a->setValueNotifyingHost (start);
         b->setValueNotifyingHost (start);
-        validation::runMessageLoopFor (5); // the editor catches up
     }
+
+    // The editor took every value on the message thread as it came; now it paints them.
+    validation::runMessageLoopFor (200);
+    EXPECT_TRUE (pair.process (2));
 }
 
 TEST (ValidationHostileValues, StateBlocksWithNoNumbersOrNestedAMillionDeep)
@@ -203,13 +206,17 @@ TEST (ValidationHostileValues, StateBlocksWithNoNumbersOrNestedAMillionDeep)
     ASSERT_NE (before, nullptr);
     juce::MemoryOutputStream deep;
 
+    deep << "<KESTROVALE_STATE>";
+
     for (int level = 0; level < 1000000; ++level)
-        deep << "<KESTROVALE_STATE>";
+        deep << "<a>";
 
     deep << "<PARAM id=\"mix\" value=\"0.25\"/>";
 
     for (int level = 0; level < 1000000; ++level)
-        deep << "</KESTROVALE_STATE>";
+        deep << "</a>";
+
+    deep << "</KESTROVALE_STATE>";
 
     const auto state = hostStateHolding (*plugin, pluginBlock (deep.toString()));
     plugin->setStateInformation (state.getData(), (int) state.getSize());

@@ -31,7 +31,7 @@ for job in "${jobs[@]}"; do
     echo "=== $job: -fsanitize=$sanitize in $dir"
     # The test programs list their tests when CTest runs (not at link time), under the
     # sanitizer options below.
-    KESTROVALE_BUILD_TARGETS="Tests HostedTests" "$root/scripts/build.sh" "$dir" \
+    KESTROVALE_BUILD_TARGETS="TestPrograms" "$root/scripts/build.sh" "$dir" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVALE_LOG_ASSERTIONS=ON -DKESTROVALE_SANITIZE="$sanitize" \
         -DKESTROVALE_BUILD_BENCHMARKS=OFF -DKESTROVALE_BUILD_TOOLS=OFF \
         -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST

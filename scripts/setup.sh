@@ -10,7 +10,7 @@ packages=(
     libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev dragonfly-reverb-lv2
     xvfb xauth fonts-dejavu-core
-    jackd2 xdotool python3
+    jackd2 xdotool python3 faketime
 )
 
 missing=()

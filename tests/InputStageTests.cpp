@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "support/ActivityClock.h"
 #include "support/ChainRig.h"
 
 using namespace chainrig;
@@ -274,12 +275,12 @@ TEST_F (InputStage, BypassStillTracksTheActivity)
     EXPECT_EQ (Probe::silentSampleCount (processor).load(), 512);
 
     Probe::lastSignalTimeMs (processor).store (0);
-    const auto before = juce::Time::currentTimeMillis();
     auto signal = noise (256, 0.5f, 3);
-    processor.processBlock (signal, midi);
+    const auto reading = testsupport::readActivityAfter (processor, [&] (juce::int64) { processor.processBlock (signal, midi); });
     EXPECT_EQ (Probe::silentSampleCount (processor).load(), 0);
-    EXPECT_GE (Probe::lastSignalTimeMs (processor).load(), before);
-    EXPECT_FLOAT_EQ (processor.getInputActivity(), 1.0f);
+    EXPECT_GE (Probe::lastSignalTimeMs (processor).load(), reading.startMs);
+    EXPECT_LE (Probe::lastSignalTimeMs (processor).load(), reading.endMs);
+    EXPECT_TRUE (testsupport::activityFellAtMostWithTheClock (reading, 1.0f));
 }
 
 // ---- Activity -----------------------------------------------------------------------------
@@ -297,6 +298,7 @@ TEST (InputActivity, FallsWithSilentSamplesCountedInSeconds)
         SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.silentSeconds << " s");
         Processor p;
         p.prepareToPlay (c.sampleRate, 512);
+        testsupport::holdActivityClock (p);
         Probe::silentSampleCount (p).store (juce::roundToInt (c.silentSeconds * c.sampleRate));
         EXPECT_NEAR (p.getInputActivity(), c.expected, 1.0e-6f);
     }
@@ -306,6 +308,7 @@ TEST (InputActivity, SilentBlocksGrowTheCountToHalfActivityAt360ms)
 {
     Processor p;
     p.prepareToPlay (48000.0, 480);
+    testsupport::holdActivityClock (p); // only the silent samples count here
     EXPECT_FLOAT_EQ (p.getInputActivity(), 1.0f);
 
     juce::MidiBuffer midi;
@@ -319,10 +322,11 @@ TEST (InputActivity, SilentBlocksGrowTheCountToHalfActivityAt360ms)
 
     EXPECT_NEAR (p.getInputActivity(), 0.5f, 1.0e-6f);
 
+    // A block with signal starts both fades again from full activity.
     auto signal = noise (480, 0.5f, 5);
-    p.processBlock (signal, midi);
+    const auto reading = testsupport::readActivityAfter (p, [&] (juce::int64) { p.processBlock (signal, midi); });
     EXPECT_EQ (Probe::silentSampleCount (p).load(), 0);
-    EXPECT_FLOAT_EQ (p.getInputActivity(), 1.0f);
+    EXPECT_TRUE (testsupport::activityFellAtMostWithTheClock (reading, 1.0f));
 }
 
 TEST (InputActivity, FallsWithTheTimeSinceTheLastSignal)
@@ -330,15 +334,19 @@ TEST (InputActivity, FallsWithTheTimeSinceTheLastSignal)
     Processor p;
     p.prepareToPlay (48000.0, 512);
 
-    // Milliseconds since the last signal; the clock may tick by one during the check.
+    // Milliseconds since the last signal when the reading starts; the clock runs on while
+    // it is taken.
     struct Case { juce::int64 agoMs; float expected; };
     const Case cases[] { { -1000, 1.0f }, { 0, 1.0f }, { 100, 1.0f }, { 440, 0.5f }, { 700, 0.0f }, { 60000, 0.0f } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.agoMs);
-        Probe::lastSignalTimeMs (p).store (juce::Time::currentTimeMillis() - c.agoMs);
-        EXPECT_NEAR (p.getInputActivity(), c.expected, 0.005f);
+        const auto reading = testsupport::readActivityAfter (p, [&] (juce::int64 nowMs)
+        {
+            Probe::lastSignalTimeMs (p).store (nowMs - c.agoMs);
+        });
+        EXPECT_TRUE (testsupport::activityFellAtMostWithTheClock (reading, c.expected));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/Parameters.h"
+#include "support/ActivityClock.h"
 #include "support/EditorRig.h"
 #include "support/ProcessorProbe.h"
 
@@ -25,7 +26,11 @@ struct PeriodicUpdateTest : testsupport::EditorRig
     // (0.36 s gives 0.5); without any signal since construction it is 0.
     void setActivity (bool signalArriving, double silentSeconds = 0.0)
     {
-        ProcessorProbe::lastSignalTimeMs (processor) = signalArriving ? juce::Time::currentTimeMillis() + 3'600'000 : 0;
+        if (signalArriving)
+            testsupport::holdActivityClock (processor);
+        else
+            ProcessorProbe::lastSignalTimeMs (processor) = 0;
+
         ProcessorProbe::silentSampleCount (processor) = (juce::int64) std::lround (silentSeconds * ProcessorProbe::sampleRate (processor));
     }
 

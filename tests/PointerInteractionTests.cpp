@@ -297,10 +297,11 @@ TEST_F (PointerTest, AboutBoxOpensOnAReleaseOnTheTitlePlateOnly)
     ASSERT_EQ (paragraphs.size(), 5) << message;
     EXPECT_EQ (paragraphs[0], "71QX Trevandine v0.5.5");
     EXPECT_TRUE (paragraphs[1].isEmpty());
-    EXPECT_TRUE (paragraphs[2].startsWith ("Created by"));
-    EXPECT_TRUE (paragraphs[2].contains ("Tovlen"));
+    // The credit names the creator by the alias alone; the creation line gives the year
+    // and nothing else.
+    EXPECT_EQ (paragraphs[2], "Created by Tovlen.");
     EXPECT_TRUE (paragraphs[3].isEmpty());
-    EXPECT_TRUE (paragraphs[4].startsWith ("71ZOV - Created in"));
+    EXPECT_EQ (paragraphs[4], "71ZOV - Created in 2026.");
 
     ASSERT_EQ (alert.getNumButtons(), 1);
     juce::StringArray buttonTexts;

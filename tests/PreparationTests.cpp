@@ -1,6 +1,7 @@
 // prepareToPlay: sizes, ramp lengths, seeds, and what a second preparation keeps.
 #include <gtest/gtest.h>
 
+#include "support/ActivityClock.h"
 #include "support/ProcessorProbe.h"
 #include "support/ParameterSetting.h"
 
@@ -69,7 +70,7 @@ TEST (Preparation, RampLengthsAndLineSizesPerRate)
 TEST (Preparation, SeedsFromDefaultParameters)
 {
     KestrovaleAudioProcessor p;
-    p.prepareToPlay (48000.0, 512);
+    const auto activity = testsupport::readActivityAfter (p, [&] (juce::int64) { p.prepareToPlay (48000.0, 512); });
 
     EXPECT_NEAR (Probe::earlyPredelaySmoother (p).getCurrentValue(), 41.739f, 1e-3f);
     EXPECT_FALSE (Probe::earlyPredelaySmoother (p).isSmoothing());
@@ -82,8 +83,9 @@ TEST (Preparation, SeedsFromDefaultParameters)
     EXPECT_NEAR (Probe::lastTailGain (p), 0.080546f, 1e-6f);
     EXPECT_EQ (Probe::saturationMakeup (p), 1.0f);
 
-    // The activity clock starts now, so the activity reads 1 straight after preparation.
-    EXPECT_EQ (p.getInputActivity(), 1.0f);
+    // The activity clock starts with the preparation, so the activity reads 1 straight after
+    // it, less only what the clock fade takes while the preparation runs.
+    EXPECT_TRUE (testsupport::activityFellAtMostWithTheClock (activity, 1.0f));
 }
 
 TEST (Preparation, SeedsFollowTheParameters)
@@ -119,9 +121,10 @@ TEST (Preparation, SecondPreparationClearsLinesButKeepsPanAndModulation)
     Probe::modRandomCountdown (p) = 321;
     Probe::historyWritePos (p) = 1000;
     Probe::silentSampleCount (p) = 999999;
+    Probe::lastSignalTimeMs (p) = 0;
     Probe::tailPredelay (p)[0].pushSample (0, 1.0f);
 
-    p.prepareToPlay (48000.0, 256);
+    const auto activity = testsupport::readActivityAfter (p, [&] (juce::int64) { p.prepareToPlay (48000.0, 256); });
 
     EXPECT_EQ (Probe::earlyLine (p).getMagnitude (0, Probe::earlyLine (p).getNumSamples()), 0.0f);
     EXPECT_EQ (Probe::earlyWritePos (p), 0);
@@ -136,7 +139,7 @@ TEST (Preparation, SecondPreparationClearsLinesButKeepsPanAndModulation)
     EXPECT_EQ (Probe::modRandomTarget (p), -0.5f);
     EXPECT_EQ (Probe::modRandomCountdown (p), 321);
     EXPECT_EQ (Probe::historyWritePos (p), 1000);
-    EXPECT_EQ (p.getInputActivity(), 1.0f);
+    EXPECT_TRUE (testsupport::activityFellAtMostWithTheClock (activity, 1.0f));
 }
 
 TEST (Preparation, BlockBuffersFollowTheMaximumBlockSize)

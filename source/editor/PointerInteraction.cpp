@@ -46,11 +46,10 @@ juce::MessageBoxOptions makeOkBoxOptions (const juce::String& title, const juce:
         .withAssociatedComponent (associatedComponent);
 }
 
-// The About box's credit and creation lines, below the name and version.
-constexpr const char* aboutCredit =
-    "Created by Edda Marstrand, a sound designer and mixing engineer from Norway, "
-    "who also makes music as the artist Tovlen.";
-constexpr const char* aboutCreation = "71ZOV - Created in Bergen, Norway, in spring 2025.";
+// The About box's credit and creation lines, below the name and version. The creator is
+// credited by alias only, and the creation line gives the year the code was written.
+constexpr const char* aboutCredit = "Created by Tovlen.";
+constexpr const char* aboutCreation = "71ZOV - Created in 2026.";
 constexpr const char* aboutCloseText = "Close";
 } // namespace
 

@@ -26,7 +26,8 @@ TEST (ValidationEditor, OpenedAndClosedTwentyTimesWhileAudioRuns)
             validation::EditorWindow window (*plugin);
             ASSERT_NE (window.get(), nullptr) << "round " << round;
             EXPECT_EQ (plugin->getActiveEditor(), window.get());
-            validation::runMessageLoopFor (60); // the editor's 33 ms timer runs at least once
+            validation::runMessageLoopFor (60); // time for the editor's 33 ms timer to run
+            validation::waitForBlocks (audio, 1); // audio goes on while the editor is open
             expectRealView (*window.get());
         }
 
@@ -34,12 +35,10 @@ TEST (ValidationEditor, OpenedAndClosedTwentyTimesWhileAudioRuns)
         validation::runMessageLoopFor (5);
     }
 
-    const int blocksWithEditors = audio.blocks();
-    validation::runMessageLoopFor (50);
+    // Audio goes on after all the editors have gone.
+    validation::waitForBlocks (audio, 1);
     audio.stop();
 
-    EXPECT_GT (blocksWithEditors, 20);
-    EXPECT_GT (audio.blocks(), blocksWithEditors) << "audio stopped while editors came and went";
     EXPECT_EQ (audio.dirtyBlocks(), 0);
     EXPECT_EQ (audio.overrunBlocks(), 0);
 }

@@ -21,15 +21,6 @@ juce::MemoryBlock hostState (juce::AudioPluginInstance& plugin)
     return state;
 }
 
-// Waits (running the message thread) until the audio thread has processed `count` more
-// blocks, so that every change made so far has reached the plug-in through the host.
-void waitForBlocks (const validation::AudioThread& audio, int count)
-{
-    const int target = audio.blocks() + count;
-    validation::runMessageLoopFor (5000, [&] { return audio.blocks() >= target; });
-    ASSERT_GE (audio.blocks(), target) << "the audio thread stalled";
-}
-
 bool passesUntouched (juce::AudioPluginInstance& plugin, juce::Random& random)
 {
     juce::AudioBuffer<float> buffer (2, 256);
@@ -84,19 +75,19 @@ TEST (ValidationState, BypassSurvivesSaveAndRestoreThroughTheHost)
 
     {
         validation::AudioThread audio (*plugin, 256);
-        waitForBlocks (audio, 5);
+        validation::waitForBlocks (audio, 5);
 
         bypass->setValueNotifyingHost (1.0f);
-        waitForBlocks (audio, 3);
+        validation::waitForBlocks (audio, 3);
         plugin->getStateInformation (saved);
 
         bypass->setValueNotifyingHost (0.0f);
-        waitForBlocks (audio, 3);
+        validation::waitForBlocks (audio, 3);
         EXPECT_EQ (bypass->getValue(), 0.0f);
 
         plugin->setStateInformation (saved.getData(), (int) saved.getSize());
         EXPECT_EQ (bypass->getValue(), 1.0f) << "the host does not see the restored bypass";
-        waitForBlocks (audio, 3);
+        validation::waitForBlocks (audio, 3);
 
         audio.stop();
         EXPECT_EQ (audio.dirtyBlocks(), 0);
@@ -151,7 +142,7 @@ TEST (ValidationState, StateSetFromABackgroundThreadWhileTheEditorIsOpen)
         loaded = true;
     });
 
-    validation::runMessageLoopFor (10000, [&] { return loaded.load(); });
+    validation::runMessageLoopFor (validation::hangLimitMs, [&] { return loaded.load(); });
     loader.join();
     ASSERT_TRUE (loaded.load());
 
@@ -165,8 +156,8 @@ TEST (ValidationState, StateSetFromABackgroundThreadWhileTheEditorIsOpen)
         EXPECT_NEAR (parameters[index]->getValue(), value, 1.0e-5f) << index;
 
     EXPECT_EQ (plugin->getActiveEditor(), window.get());
+    validation::waitForBlocks (audio, 1);
     audio.stop();
-    EXPECT_GT (audio.blocks(), 0);
     EXPECT_EQ (audio.dirtyBlocks(), 0);
     EXPECT_EQ (audio.overrunBlocks(), 0);
 }

@@ -157,6 +157,10 @@ inline NoiseRun processNoise (juce::AudioPluginInstance& plugin, int numBlocks, 
 }
 
 //==============================================================================
+// How long a wait for something that must happen may take before the test calls it a
+// hang: far beyond what the slowest machine needs, and returned from as soon as it happens.
+constexpr int hangLimitMs = 60'000;
+
 // Runs the message thread's queue (timers, async updates, the plug-in's own events, the
 // X server's) for the given time or until done() holds.
 inline void runMessageLoopFor (int milliseconds, const std::function<bool()>& done = {})
@@ -232,6 +236,15 @@ private:
     std::atomic<int> blockCount { 0 }, dirtyBlockCount { 0 }, overrunBlockCount { 0 };
     std::thread thread;
 };
+
+// Waits (running the message thread) until the audio thread has processed `count` more
+// blocks, so that every change made so far has reached the plug-in through the host.
+inline void waitForBlocks (const AudioThread& audio, int count)
+{
+    const int target = audio.blocks() + count;
+    runMessageLoopFor (hangLimitMs, [&] { return audio.blocks() >= target; });
+    ASSERT_GE (audio.blocks(), target) << "the audio thread stalled";
+}
 
 //==============================================================================
 // A hosted editor in a top-level window on the display, as a DAW shows it: the plug-in's

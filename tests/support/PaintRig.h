@@ -9,6 +9,7 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/SectionColours.h"
+#include "support/ActivityClock.h"
 #include "support/EditorProbe.h"
 #include "support/ParameterSetting.h"
 #include "support/ProcessorProbe.h"
@@ -144,7 +145,6 @@ struct PaintRig : ::testing::Test
     void setActivity (float activity)
     {
         constexpr double fadeStartSeconds = 0.12, fadeLengthSeconds = 0.48;
-        constexpr juce::int64 anHour = 3600 * 1000;
 
         if (activity <= 0.0f)
         {
@@ -153,7 +153,7 @@ struct PaintRig : ::testing::Test
         }
 
         const double silentSeconds = fadeStartSeconds + fadeLengthSeconds * (1.0 - (double) activity);
-        ProcessorProbe::lastSignalTimeMs (processor).store (juce::Time::currentTimeMillis() + anHour);
+        testsupport::holdActivityClock (processor);
         ProcessorProbe::silentSampleCount (processor)
             .store (activity >= 1.0f ? 0 : (juce::int64) std::llround (silentSeconds * ProcessorProbe::sampleRate (processor)));
     }

@@ -164,7 +164,9 @@ TEST_F (PeriodicUpdateTest, MetersFallByPointEightNinePerTickWithoutActivity)
         ASSERT_NEAR (output, expected, 1.0e-6f) << "tick " << i;
 
         if (i == 39)
+        {
             EXPECT_GT (input, 0.01f);
+        }
     }
 
     EXPECT_LT (input, 0.01f);

@@ -64,7 +64,9 @@ export JACK_NO_AUDIO_RESERVATION=1
 export HOME="$work/home"
 mkdir -p "$HOME/.config"
 
-cat > "$HOME/.config/$settings_name" <<'SETTINGS'
+# The device setup the application starts with: the JACK server's own ports at 48 kHz.
+write_settings() {
+    cat > "$HOME/.config/$settings_name" <<'SETTINGS'
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="audioSetup">
@@ -74,28 +76,84 @@ cat > "$HOME/.config/$settings_name" <<'SETTINGS'
   <VALUE name="shouldMuteInput" val="0"/>
 </PROPERTIES>
 SETTINGS
+}
 
-jackd --name "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+# has_ports <port...>: the server is up and has every one of these ports. (jack_lsp with
+# a name succeeds whether or not the port exists, so its list is searched here.)
+has_ports() {
+    local ports port
+    ports="$(jack_lsp)" || return 1
+    for port in "$@"; do
+        grep -qxF "$port" <<<"$ports" || return 1
+    done
+}
+
+# The client timeout is generous: on a busy machine the server's default of half a second
+# drops a client (the application's device scan among them) before it has answered.
+jackd --name "$JACK_DEFAULT_SERVER" --no-realtime --timeout 10000 -d dummy -r 48000 -p 512 \
+    >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
-wait_for 15 jack_lsp system:playback_1 || fail "the JACK server did not start"
+wait_for 15 has_ports system:capture_1 system:capture_2 system:playback_1 system:playback_2 \
+    || fail "the JACK server did not start"
 
-"$app" >"$work/app-stdout.log" 2>"$work/app-stderr.log" &
-app_pid=$!
+# stop_app: ends the application, politely first.
+stop_app() {
+    kill -INT "$app_pid" 2>/dev/null || true
+    for _ in $(seq 50); do alive "$app_pid" || break; sleep 0.1; done
+    kill -9 "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
 
-wait_for 60 xdotool search --onlyvisible --name "^$title\$" || fail "no window \"$title\" appeared"
-wait_for 30 jack_lsp "$title:out_2" || fail "the application registered no JACK ports"
+# The application's device scan is a JACK client too: when the server drops it, JUCE
+# finds no JACK device and the application runs without one. It is then started again.
+app_ports=("$title:in_1" "$title:in_2" "$title:out_1" "$title:out_2")
+for attempt in 1 2 3; do
+    write_settings
+    "$app" >"$work/app-stdout.log" 2>"$work/app-stderr.log" &
+    app_pid=$!
+    wait_for 60 xdotool search --onlyvisible --name "^$title\$" || fail "no window \"$title\" appeared"
+    wait_for 20 has_ports "${app_ports[@]}" && break
+    [ "$attempt" -lt 3 ] || fail "the application registered no JACK ports"
+    echo "smoke test: no JACK ports on attempt $attempt, starting the application again"
+    stop_app
+done
 alive "$app_pid" || fail "the application ended early"
 
 # Audio through the application: a metronome into both inputs, two seconds of its outputs.
-jack_metro --name metro --bpm 240 --frequency 440 --amplitude 0.5 --duration 50 >"$work/metro.log" 2>&1 &
-metro_pid=$!
-wait_for 15 jack_lsp metro:240_bpm || fail "the metronome did not start"
+# Each JACK client below is retried: on a busy machine the server now and then fails to
+# open a new client ("Cannot open client"), and a second attempt then succeeds.
+
+# connected <source> <destination>: the server lists this connection.
+connected() {
+    jack_lsp -c "$2" | grep -qxF "   $1"
+}
+# connect <source> <destination>: connects, or finds it already made by an earlier try.
+connect() {
+    connected "$1" "$2" || { timeout 10 jack_connect "$1" "$2" && connected "$1" "$2"; }
+}
+
+for _ in 1 2 3; do
+    jack_metro --name metro --bpm 240 --frequency 440 --amplitude 0.5 --duration 50 >"$work/metro.log" 2>&1 &
+    metro_pid=$!
+    wait_for 15 has_ports metro:240_bpm && break
+    kill "$metro_pid" 2>/dev/null || true
+    metro_pid=""
+done
+[ -n "$metro_pid" ] || fail "the metronome did not start"
 for input in in_1 in_2; do
-    timeout 10 jack_connect metro:240_bpm "$title:$input" || fail "cannot connect the metronome to $input"
+    wait_for 30 connect metro:240_bpm "$title:$input" || fail "cannot connect the metronome to $input"
 done
 
-timeout 30 jack_rec -f "$work/output.wav" -d 2 "$title:out_1" "$title:out_2" >"$work/rec.log" 2>&1 \
-    || fail "recording the application's output failed"
+recorded=""
+for _ in 1 2 3; do
+    rm -f "$work/output.wav"
+    if timeout 30 jack_rec -f "$work/output.wav" -d 2 "$title:out_1" "$title:out_2" >"$work/rec.log" 2>&1; then
+        recorded=1
+        break
+    fi
+done
+[ -n "$recorded" ] || fail "recording the application's output failed"
 
 peak="$(python3 - "$work/output.wav" <<'PEAK'
 import array, sys, wave

@@ -256,8 +256,12 @@ TEST_F (SavedStateFixture, ValueTextsThatAreNotFiniteNumbersGiveTheDefault)
         ASSERT_NE (xml, nullptr);
 
         for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        {
             if (param->hasAttribute ("value"))
+            {
                 EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->toString();
+            }
+        }
     }
 }
 

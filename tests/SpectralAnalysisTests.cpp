@@ -287,7 +287,9 @@ TEST (SpectralAnalysis, RiskIsWeightedByLevelBelowTheReferencePeak)
         for (int b = 0; b < bands; ++b)
         {
             if (b != quietBand)
+            {
                 EXPECT_EQ (f.processor.bandRisk[b], 0.0f) << b;
+            }
         }
     }
 }

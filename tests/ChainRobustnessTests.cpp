@@ -1,6 +1,6 @@
-// The whole chain under hostile conditions: every common rate, block sizes from 1 to
-// 4096 and a varying sequence, random parameter values changed mid-run. Nothing may blow
-// up, turn non-finite or trip a JUCE assertion. And a block longer than the prepared
+// The whole chain under hostile conditions: every common rate and the lowest and highest
+// the chain runs at, block sizes from 1 to 4096 and a varying sequence, random parameter
+// values changed mid-run. Nothing may blow up, turn non-finite or trip a JUCE assertion. And a block longer than the prepared
 // maximum must sound exactly like the same audio sent in prepared-size blocks.
 #include <gtest/gtest.h>
 
@@ -66,7 +66,9 @@ std::vector<RobustnessCase> allCases()
 {
     std::vector<RobustnessCase> cases;
 
-    for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    // The common rates, and the lowest and highest the chain is prepared at.
+    for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0,
+                         Processor::lowestSampleRate, Processor::highestSampleRate })
         for (int size : { 1, 17, 64, 512, 4096, varying })
             cases.push_back ({ rate, size });
 

@@ -1,5 +1,10 @@
-// prepareToPlay: sizes, ramp lengths, seeds, and what a second preparation keeps.
+// prepareToPlay: sizes, ramp lengths, seeds, what a second preparation keeps, and rates the
+// chain cannot run at.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "support/ActivityClock.h"
 #include "support/ProcessorProbe.h"
@@ -163,4 +168,65 @@ TEST (Preparation, BlockBuffersFollowTheMaximumBlockSize)
     const float* before = Probe::earlyLine (p).getReadPointer (0);
     p.prepareToPlay (44100.0, 32);
     EXPECT_EQ (Probe::earlyLine (p).getReadPointer (0), before);
+}
+
+TEST (Preparation, RatesTheChainCannotRunAtLeaveTheEffectUnpreparedUntilAUsableOne)
+{
+    // Zero, negative, no number, infinite, just outside the usable range and absurdly high:
+    // the effect stays as before its first preparation (audio passes untouched, nothing is
+    // sized for that rate, the rate is not taken), whether or not an earlier preparation
+    // sized it; the next preparation at a usable rate works as ever.
+    using P = KestrovaleAudioProcessor;
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double unusable[] { 0.0, -48000.0, std::nan (""), infinity, -infinity, 100.0,
+                              std::nextafter (P::lowestSampleRate, 0.0), std::nextafter (P::highestSampleRate, infinity),
+                              1.0e12, std::numeric_limits<double>::max() };
+
+    juce::AudioBuffer<float> input (2, 256);
+    juce::Random random (5);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (ch, i, 0.8f * (2.0f * random.nextFloat() - 1.0f));
+
+    const auto sameAsInput = [&input] (const juce::AudioBuffer<float>& audio)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            if (std::memcmp (audio.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 256) != 0)
+                return false;
+
+        return true;
+    };
+
+    juce::MidiBuffer midi;
+
+    for (const bool preparedBefore : { false, true })
+        for (const double rate : unusable)
+        {
+            SCOPED_TRACE (juce::String (rate) + (preparedBefore ? " Hz after 48 kHz" : " Hz first"));
+            P p;
+
+            if (preparedBefore)
+                p.prepareToPlay (48000.0, 256);
+
+            const double rateBefore = Probe::sampleRate (p);
+            const int lineBefore = Probe::earlyLine (p).getNumSamples();
+            const int buffersBefore = Probe::tailBuffer (p).getNumSamples();
+
+            p.prepareToPlay (rate, 256);
+            EXPECT_EQ (Probe::sampleRate (p), rateBefore);
+            EXPECT_EQ (Probe::earlyLine (p).getNumSamples(), lineBefore);
+            EXPECT_EQ (Probe::tailBuffer (p).getNumSamples(), buffersBefore);
+
+            auto audio = input;
+            p.processBlock (audio, midi);
+            EXPECT_TRUE (sameAsInput (audio));
+
+            p.prepareToPlay (44100.0, 256);
+            EXPECT_EQ (Probe::earlyLine (p).getNumSamples(), 22050);
+            audio = input;
+            p.processBlock (audio, midi);
+            EXPECT_FALSE (sameAsInput (audio));
+            EXPECT_GT (audio.getMagnitude (0, 256), 0.0f);
+        }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -176,6 +177,125 @@ TEST_F (SavedStateFixture, AcceptedLoadsClearTheUndoHistory)
     loadState (processor, good);
     EXPECT_FALSE (processor.undoManager.canUndo());
     EXPECT_EQ (processor.readParameter ("mix"), 1.0f);
+}
+
+namespace
+{
+// The work of apvts's timer, done now: it writes every value changed since its last run
+// into the state tree, through the undo manager, as it does on the message thread several
+// times a second. (apvts is a timer privately; a C-style cast reaches the base.)
+void runStateTimer (KestrovaleAudioProcessor& p)
+{
+    auto& timer = (juce::Timer&) p.apvts;
+    timer.timerCallback();
+}
+
+// The saved block's text, one "PARAM" per element, for failure messages.
+juce::String savedText (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+} // namespace
+
+TEST_F (SavedStateFixture, LoadsLeaveNothingToUndoOnceTheValuesAreWrittenBack)
+{
+    // Random states saved by a processor, each loaded over an undo history, then written
+    // back into the tree by the timer (even rounds) or by a save (odd rounds): the history
+    // is empty afterwards and the block saved again is the one loaded. About one state in
+    // six has a value that JUCE's normalised round trip moves by a float step.
+    KestrovaleAudioProcessor source;
+    juce::Random random (20261214);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        for (auto* param : source.getParameters())
+            param->setValueNotifyingHost (random.nextFloat());
+
+        const auto saved = saveState (source);
+
+        makeUndoableChange (processor);
+        loadState (processor, saved);
+
+        if (round % 2 == 0)
+        {
+            runStateTimer (processor);
+            ASSERT_FALSE (processor.undoManager.canUndo()) << "round " << round << ", after the timer";
+        }
+
+        ASSERT_EQ (saveState (processor), saved) << "round " << round;
+        ASSERT_FALSE (processor.undoManager.canUndo()) << "round " << round << ", after a save";
+        runStateTimer (processor);
+        ASSERT_FALSE (processor.undoManager.canUndo()) << "round " << round;
+        ASSERT_EQ (allValues (processor), allValues (source)) << "round " << round;
+    }
+}
+
+TEST_F (SavedStateFixture, EverySavedBlockHoldsOneValueForEachParameter)
+{
+    // Blocks that name a parameter without a usable value, twice, or next to an element of
+    // another type with its ID. The processor is fresh, so its parameters are at their
+    // defaults: a default taken from a block must still be written into the next one.
+    struct Case
+    {
+        const char* name;
+        const char* params;
+        const char* id;
+        std::optional<float> expected; // none: the default, as a fresh processor holds it
+    };
+
+    const Case cases[] {
+        { "no value, at the default already", "<PARAM id=\"mix\"/>", "mix", {} },
+        { "no value, skewed range", "<PARAM id=\"earlySize\"/>", "earlySize", {} },
+        { "a value that is no number", "<PARAM id=\"globalPredelay\" value=\"nan\"/>", "globalPredelay", {} },
+        { "a switch without a value", "<PARAM id=\"preDelayLink\"/>", "preDelayLink", {} },
+        { "named twice: the last counts", "<PARAM id=\"decay\" value=\"4.5\"/><PARAM id=\"decay\" value=\"6.5\"/>", "decay", 6.5f },
+        { "named twice, the last without a value", "<PARAM id=\"mix\" value=\"0.5\"/><PARAM id=\"mix\"/>", "mix", {} },
+        { "named twice, the first without a value", "<PARAM id=\"mix\"/><PARAM id=\"mix\" value=\"0.5\"/>", "mix", 0.5f },
+        { "followed by another element with its ID", "<PARAM id=\"decay\" value=\"4.5\"/><OTHER id=\"decay\" value=\"7\"/>", "decay", 4.5f },
+        { "not named at all", "<PARAM id=\"nonsense\"/>", "mix", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KestrovaleAudioProcessor fresh;
+        makeUndoableChange (fresh);
+        setPlainValue (fresh, "mix", 1.0f);
+        fresh.apvts.copyState();
+
+        loadState (fresh, blockAround (juce::String ("<KESTROVALE_STATE>") + c.params + "</KESTROVALE_STATE>"));
+        EXPECT_EQ (fresh.readParameter (c.id), c.expected.value_or (KestrovaleAudioProcessor().readParameter (c.id)));
+        runStateTimer (fresh);
+        EXPECT_FALSE (fresh.undoManager.canUndo());
+
+        const auto saved = saveState (fresh);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        for (const auto& spec : Parameters::table)
+        {
+            int elements = 0;
+
+            for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            {
+                if (param->getStringAttribute ("id") == spec.id)
+                {
+                    ++elements;
+                    EXPECT_TRUE (param->hasAttribute ("value")) << savedText (saved);
+                    EXPECT_EQ ((float) param->getDoubleAttribute ("value", std::nan ("")), fresh.readParameter (spec.id))
+                        << spec.id;
+                }
+            }
+
+            EXPECT_EQ (elements, 1) << spec.id << " in " << savedText (saved);
+        }
+
+        // And that block loads to the same values in another processor, and saves the same.
+        KestrovaleAudioProcessor other;
+        loadState (other, saved);
+        EXPECT_EQ (allValues (other), allValues (fresh));
+        EXPECT_EQ (saveState (other), saved);
+    }
 }
 
 TEST_F (SavedStateFixture, PartialAndLowerCaseBlocks)

@@ -1,6 +1,7 @@
 // Tail: the pre-delay with and without the link, the share of the reflections in its
 // input, the reverb's room size, damping and width, the level ramp, an empty block, and
-// the low-pass kept below half the sample rate at every common rate.
+// the low-pass kept below half the sample rate at every common rate; and, through the whole
+// chain, a tail that dies away at the rate of a room made smaller while it sounds.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -467,5 +468,66 @@ TEST (Tail, BlocksMatchTheFormulasBitForBit)
 
         EXPECT_GT (loudest, 1.0e-3f);
         EXPECT_EQ (Probe::lastTailGain (rig.processor), model.lastGain);
+    }
+}
+
+TEST (Tail, ARoomMadeSmallerMidTailDiesAwayAtItsOwnRateThenEndsInExactSilence)
+{
+    // A second of loud noise into the largest, longest hall, then silence; some seconds into
+    // the silence the room becomes the smallest, shortest studio (a preset change). The tail
+    // must die away from where it is at the small room's rate: no block may fall far below
+    // the one before while the tail is still above the reverb's residue. It still ends in
+    // exact zeros.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int blocksPerSecond = (int) rate / blockSize;
+    constexpr double residueDb = -110.0; // well above the reverb's residue at the output (about -130)
+    constexpr double largestFallPerBlockDb = 10.0; // the small room falls by 1 to 4 dB a block
+
+    for (const double switchSeconds : { 2.5, 4.0, 6.0 })
+    {
+        SCOPED_TRACE (switchSeconds);
+        Processor p;
+
+        for (const auto& s : { Setting { "spaceType", 3.0f }, Setting { "roomSize", 1.0f }, Setting { "globalDecay", 8.0f },
+                               Setting { "decay", 8.0f }, Setting { "y", 1.0f }, Setting { "tailLevel", 12.0f } })
+            setPlainValue (p, s.id, s.value);
+
+        p.prepareToPlay (rate, blockSize);
+
+        const int switchBlock = blocksPerSecond + (int) (switchSeconds * blocksPerSecond);
+        const int endBlock = switchBlock + 4 * blocksPerSecond;
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        double previousDb = 0.0, largestFallDb = 0.0;
+        int lastSoundingBlock = -1;
+
+        for (int b = 0; b < endBlock; ++b)
+        {
+            if (b == switchBlock)
+                for (const auto& s : { Setting { "spaceType", 0.0f }, Setting { "roomSize", 0.0f },
+                                       Setting { "globalDecay", 0.15f }, Setting { "decay", 0.15f } })
+                    setPlainValue (p, s.id, s.value);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (ch, i, b < blocksPerSecond ? 0.9f * (2.0f * random.nextFloat() - 1.0f) : 0.0f);
+
+            p.processBlock (block, midi);
+
+            const double rms = std::hypot (block.getRMSLevel (0, 0, blockSize), block.getRMSLevel (1, 0, blockSize));
+            const double db = juce::Decibels::gainToDecibels (rms, -400.0);
+
+            if (b > switchBlock && previousDb > residueDb)
+                largestFallDb = std::max (largestFallDb, previousDb - db);
+
+            if (block.getMagnitude (0, blockSize) > 0.0f)
+                lastSoundingBlock = b;
+
+            previousDb = db;
+        }
+        EXPECT_LT (largestFallDb, largestFallPerBlockDb) << "the tail was cut short";
+        EXPECT_LT (lastSoundingBlock, endBlock - blocksPerSecond / 2) << "the tail did not end in exact zeros";
     }
 }

@@ -10,6 +10,7 @@
 
 #include "BlockValues.h"
 #include "PositionOffsets.h"
+#include "ReverbEngine.h"
 #include "SpectralAnalysis.h"
 
 // The effect: one object per plug-in instance. It owns the parameters and every piece of
@@ -26,6 +27,13 @@ public:
     static constexpr int fftOrder = 11;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int historySize = 4096;
+
+    // Sample rates the chain runs at (Hz), both included: the range in which its reverb
+    // engine can size its lines (ReverbEngine.h); every other stage works across it. A
+    // preparation at any other rate (zero, negative and NaN among them) leaves the effect as
+    // it is before its first preparation: it passes audio through untouched.
+    static constexpr double lowestSampleRate = ReverbEngine::lowestRate;
+    static constexpr double highestSampleRate = ReverbEngine::highestRate;
 
     KestrovaleAudioProcessor();
     ~KestrovaleAudioProcessor() override;
@@ -178,9 +186,10 @@ private:
     // Largest block the chain is sized for; longer host blocks are processed in pieces.
     int preparedBlockSize = 0;
 
-    // Samples of silent reverb input since the last sound (TailReverb.cpp); -1 once the
-    // reverb has been cleared, until sound arrives again.
-    juce::int64 silentReverbInputSamples = 0;
+    // dB by which the reverb's loops must still fall, with silent input, before only a
+    // residue can be left in them (TailReverb.cpp); negative while the reverb is empty,
+    // until sound arrives again.
+    double reverbFallLeftDb = -1.0;
 
     // Tests reach the internal state through this one door.
     friend struct KestrovaleProcessorProbe;

@@ -8,6 +8,17 @@
 
 void KestrovaleAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Only rates from lowestSampleRate (196 Hz) to highestSampleRate (1,309,441 Hz): below
+    // them the reverb's shortest line has no length, above them its longest one overflows.
+    // Any other rate, NaN included, leaves the effect unprepared, as before its first
+    // preparation: processBlock passes the audio through, and nothing is sized for that
+    // rate. What an earlier preparation sized stays for the next one.
+    if (! (newSampleRate >= lowestSampleRate && newSampleRate <= highestSampleRate))
+    {
+        preparedBlockSize = 0;
+        return;
+    }
+
     sampleRate = newSampleRate;
     const int maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
     preparedBlockSize = maxBlock;
@@ -102,6 +113,7 @@ void KestrovaleAudioProcessor::clearSignalState()
             line.reset();
 
     tailReverb.reset();
+    reverbFallLeftDb = -1.0;
     earlyLine.clear();
 
     earlyWritePos = 0;

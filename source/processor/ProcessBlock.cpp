@@ -6,7 +6,8 @@ void KestrovaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     juce::ScopedNoDenormals noDenormals;
 
     // Stereo only; a call without both channels (some hosts flush parameters that way)
-    // and any call before the first preparation leave the buffer alone.
+    // and any call while unprepared (before the first preparation, or after one at a rate
+    // the chain cannot run at) leave the buffer alone.
     if (buffer.getNumChannels() < 2 || preparedBlockSize <= 0)
         return;
 

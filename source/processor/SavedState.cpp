@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "Parameters.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -129,13 +130,114 @@ bool isFiniteNumber (const juce::String& text)
     return std::isfinite (value) && p.findEndOfWhitespace().isEmpty();
 }
 
-bool mentionsParameter (const juce::ValueTree& state, const juce::String& id)
+// Row of the parameter table that an element's "id" names, or -1.
+int parameterRow (const juce::ValueTree& element)
 {
-    for (const auto& child : state)
-        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
-            return true;
+    const auto* spec = Parameters::find (element.getProperty ("id").toString().toRawUTF8());
+    return spec != nullptr ? (int) (spec - Parameters::table) : -1;
+}
 
-    return false;
+bool hasUsableValue (const juce::ValueTree& element)
+{
+    return element.hasProperty ("value") && isFiniteNumber (element.getProperty ("value").toString());
+}
+
+using ExactValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
+
+// Makes a loaded tree bind every parameter to exactly one PARAM element holding a finite
+// value, and returns the value each float parameter is to take.
+//
+// apvts binds a parameter to the last child that carries its ID, whatever the child's
+// type, and gives it its default when that child has no value; such a default is never
+// written back into the tree, so the next saved block would hold a PARAM with no value.
+// So here:
+// - of several PARAM elements with one ID, the last counts (as apvts takes it) and the
+//   others go;
+// - one followed by an element of another type with the same ID moves to the end, where
+//   apvts binds to it;
+// - a value text that is not a finite number counts as none, and an element without a
+//   value is given the parameter's default;
+// - a parameter the tree does not name keeps its current value, in an element appended
+//   after the tree's own (the tree would otherwise hand it back its default).
+// Elements of unknown IDs stay as they are; a block this processor saved comes through
+// unchanged.
+ExactValues bindEveryParameter (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
+{
+    struct Binding
+    {
+        int child = -1;        // index of the PARAM element that counts
+        bool shadowed = false; // an element of another type after it carries the same ID
+    };
+
+    std::array<Binding, Parameters::count> bindings;
+    std::vector<juce::ValueTree> children (state.begin(), state.end());
+
+    for (int i = (int) children.size(); --i >= 0;)
+    {
+        const auto row = parameterRow (children[(size_t) i]);
+
+        if (row >= 0 && bindings[(size_t) row].child < 0)
+        {
+            if (children[(size_t) i].hasType ("PARAM"))
+                bindings[(size_t) row].child = i;
+            else
+                bindings[(size_t) row].shadowed = true;
+        }
+    }
+
+    // The children again, in order, without the PARAM elements that do not count; those
+    // that would be shadowed go last. Rebuilt rather than removed one by one, which takes
+    // quadratic time on a block that repeats one element many times.
+    state.removeAllChildren (nullptr);
+    std::vector<juce::ValueTree> movedToEnd;
+
+    for (int i = 0; i < (int) children.size(); ++i)
+    {
+        auto& child = children[(size_t) i];
+        const auto row = child.hasType ("PARAM") ? parameterRow (child) : -1;
+
+        if (row < 0)
+            state.appendChild (child, nullptr);
+        else if (bindings[(size_t) row].child != i)
+            continue;
+        else if (bindings[(size_t) row].shadowed)
+            movedToEnd.push_back (child);
+        else
+            state.appendChild (child, nullptr);
+    }
+
+    for (auto& child : movedToEnd)
+        state.appendChild (child, nullptr);
+
+    ExactValues exactValues;
+
+    for (size_t row = 0; row < bindings.size(); ++row)
+    {
+        const auto& spec = Parameters::table[row];
+        auto* parameter = apvts.getParameter (spec.id);
+        float value = 0.0f;
+
+        if (bindings[row].child < 0)
+        {
+            value = apvts.getRawParameterValue (spec.id)->load();
+            state.appendChild (juce::ValueTree ("PARAM", { { "id", spec.id }, { "value", value } }), nullptr);
+        }
+        else if (auto element = children[(size_t) bindings[row].child]; hasUsableValue (element))
+        {
+            value = (float) element.getProperty ("value");
+        }
+        else
+        {
+            // The default as apvts gives it (a fresh processor holds the same).
+            value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+            element.setProperty ("value", value, nullptr);
+        }
+
+        if (spec.kind == Parameters::Kind::floating)
+            exactValues.emplace_back (parameter, value);
+    }
+
+    return exactValues;
 }
 
 // JUCE rebinds a parameter to a loaded value through its normalised form and back, and on
@@ -193,41 +295,16 @@ void KestrovaleAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
-
-    // A parameter's value text that is not a finite number counts as no value at all, so
-    // the parameter takes its default. Elements of unknown IDs stay as they are.
-    for (auto child : state)
-        if (child.hasType ("PARAM") && Parameters::find (child.getProperty ("id").toString().toRawUTF8()) != nullptr
-            && child.hasProperty ("value") && ! isFiniteNumber (child.getProperty ("value").toString()))
-            child.removeProperty ("value", nullptr);
-
-    // A parameter the block does not mention keeps its current value: it gets an element
-    // holding that value, appended after the block's own (the tree would otherwise hand
-    // it back its default when the element is created).
-    for (auto* parameter : getParameters())
-    {
-        const auto& id = static_cast<juce::RangedAudioParameter*> (parameter)->paramID;
-
-        if (! mentionsParameter (state, id))
-            state.appendChild (juce::ValueTree ("PARAM", { { "id", id },
-                                                           { "value", apvts.getRawParameterValue (id)->load() } }),
-                               nullptr);
-    }
-
-    // The value each float parameter is to take, read from the element apvts binds it to.
-    std::vector<std::pair<juce::RangedAudioParameter*, float>> loadedValues;
-
-    for (const auto& spec : Parameters::table)
-        if (spec.kind == Parameters::Kind::floating)
-        {
-            const auto element = state.getChildWithProperty ("id", spec.id);
-
-            if (element.hasProperty ("value"))
-                loadedValues.emplace_back (apvts.getParameter (spec.id), (float) element.getProperty ("value"));
-        }
+    const auto exactValues = bindEveryParameter (state, apvts);
 
     apvts.replaceState (state); // also clears the undo history
 
-    for (const auto& [parameter, value] : loadedValues)
+    for (const auto& [parameter, value] : exactValues)
         restoreExactValue (apvts, *parameter, value);
+
+    // apvts writes a changed value into its tree through the undo manager, as an edit: on
+    // its timer or at the next save. The exact values go in now, and the history is
+    // emptied after them, so that a load never leaves anything to undo.
+    apvts.copyState();
+    undoManager.clearUndoHistory();
 }

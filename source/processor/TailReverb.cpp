@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "FilterLimits.h"
 #include "Parameters.h"
+#include "ReverbEngine.h"
 
 #include <algorithm>
 #include <array>
@@ -25,20 +26,31 @@ constexpr int numTailChannels = 2;
 
 // juce::Reverb rounds its comb and all-pass states to a grid of 2^-27 (its add-and-subtract
 // of 0.1 against denormals), so when its input stops its loops do not die away: they settle
-// into small cycles on that grid, about -130 dBFS at the output, for ever. Once the input
-// has been silent for as long as the longest comb needs to bring anything it held below
-// that grid, only that residue is left, and the reverb is cleared; the output is then
-// exact silence. The numbers are juce::Reverb's: feedback = room size x 0.28 + 0.7, and
-// its longest comb, 1617 + 23 samples at 44.1 kHz, is the same time at every rate.
-constexpr float reverbFeedbackPerRoomSize = 0.28f, reverbFeedbackOffset = 0.7f;
-constexpr double longestCombSeconds = (1617 + 23) / 44100.0;
+// into small cycles on that grid, about -130 dBFS at the output, for ever. Once the loops,
+// with silent input, have fallen by as much as lies between the loudest state they can hold
+// and that grid, only that residue is left, and the reverb is cleared; the output is then
+// exact silence. The fall is added up block by block, each block at the room size it ran
+// with, so a room made smaller while a tail still sounds counts the time already passed at
+// the rate the tail really fell at, not at the new, faster one.
+// The loops fall by the comb feedback on every pass through the longest comb, which takes
+// the same time at every rate. The reverb glides to a new room size, and while it does its
+// loops fall more slowly than the new size says; the fall to count starts that glide's
+// largest possible difference further out.
+constexpr double longestCombSeconds = (double) ReverbEngine::longestCombSamples / ReverbEngine::referenceRate;
 constexpr double residueRangeDb = 170.0; // from beyond full scale to below 2^-27
 
-juce::int64 samplesUntilOnlyResidue (float roomSize, double sampleRate)
+// dB by which the reverb's loops fall on one pass through its longest comb.
+double fallPerPassDb (float roomSize)
 {
-    const double feedback = roomSize * reverbFeedbackPerRoomSize + reverbFeedbackOffset;
-    const double passes = residueRangeDb / (-20.0 * std::log10 (feedback));
-    return (juce::int64) std::ceil (passes * longestCombSeconds * sampleRate);
+    return -20.0 * std::log10 (roomSize * ReverbEngine::feedbackPerRoomSize + ReverbEngine::feedbackOffset);
+}
+
+// dB by which the loops must fall, from the moment the input goes silent, until only the
+// residue can be left: the residue range, and what the glide can hold back at most (the
+// fall of its passes at the smallest room size, counted though the loops did not make it).
+double fallToResidueDb()
+{
+    return residueRangeDb + ReverbEngine::glideSeconds / longestCombSeconds * fallPerPassDb (0.0f);
 }
 } // namespace
 
@@ -133,16 +145,16 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
     {
         if (tailBuffer.getMagnitude (0, numSamples) > 0.0f)
         {
-            silentReverbInputSamples = 0;
+            reverbFallLeftDb = fallToResidueDb();
         }
-        else if (silentReverbInputSamples >= 0)
+        else if (reverbFallLeftDb >= 0.0)
         {
-            silentReverbInputSamples += numSamples;
+            reverbFallLeftDb -= (double) numSamples / (longestCombSeconds * sampleRate) * fallPerPassDb (reverbParameters.roomSize);
 
-            if (silentReverbInputSamples >= samplesUntilOnlyResidue (reverbParameters.roomSize, sampleRate))
+            if (reverbFallLeftDb <= 0.0)
             {
                 tailReverb.reset();
-                silentReverbInputSamples = -1;
+                reverbFallLeftDb = -1.0;
             }
         }
 

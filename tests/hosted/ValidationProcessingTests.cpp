@@ -4,8 +4,12 @@
 // subnormal samples, and nothing outside the host's block may be written.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include "ValidationRawVst3.h"
 #include "ValidationSupport.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -121,6 +125,51 @@ TEST (ValidationProcessing, RePreparationAtEveryRateWithoutRelease)
     }
 
     plugin->releaseResources();
+}
+
+TEST (ValidationProcessing, RatesTheEffectCannotRunAtPassAudioThroughUntilAUsableOne)
+{
+    // A host that prepares at zero, a negative rate, no number, an infinity, a rate far below
+    // or far above what the chain runs at: the audio comes back as it went in, and the next
+    // preparation at a usable rate processes as ever.
+    auto plugin = hosted::createInstance();
+    ASSERT_NE (plugin, nullptr);
+    juce::Random random (29);
+    juce::MidiBuffer midi;
+    constexpr int blockSize = 256;
+
+    for (const double rate : { 0.0, -44100.0, std::nan (""), std::numeric_limits<double>::infinity(), 100.0, 1.0e12 })
+    {
+        SCOPED_TRACE (rate);
+        plugin->prepareToPlay (rate, blockSize);
+
+        GuardedBuffer memory (blockSize);
+        auto& buffer = memory.block (blockSize);
+        validation::fillNoise (buffer, random);
+        const juce::AudioBuffer<float> input (buffer);
+
+        {
+            // JUCE's hosting layer asserts on a rate that is not positive: the host is at
+            // fault, which is what this test plays.
+            testsupport::ScopedAllowAssertions hostWarnsAboutTheRate;
+            plugin->processBlock (buffer, midi);
+        }
+
+        for (int ch = 0; ch < validation::numChannels; ++ch)
+            EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * blockSize), 0)
+                << "channel " << ch << " changed";
+
+        EXPECT_TRUE (memory.guardsIntact (blockSize));
+        plugin->releaseResources();
+
+        plugin->prepareToPlay (48000.0, blockSize);
+        bool guardsIntact = false;
+        const auto census = processNoise (*plugin, blockSize, 12, guardsIntact, random);
+        EXPECT_TRUE (census.clean()) << census;
+        EXPECT_GT (census.peak, 0.0f);
+        EXPECT_TRUE (guardsIntact);
+        plugin->releaseResources();
+    }
 }
 
 TEST (ValidationProcessing, EmptyBlocksWithAndWithoutBuffers)

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "support/ActivityClock.h"
+#include "support/ChainRig.h"
 #include "support/ProcessorProbe.h"
 #include "support/ParameterSetting.h"
 
@@ -182,22 +182,7 @@ TEST (Preparation, RatesTheChainCannotRunAtLeaveTheEffectUnpreparedUntilAUsableO
                               std::nextafter (P::lowestSampleRate, 0.0), std::nextafter (P::highestSampleRate, infinity),
                               1.0e12, std::numeric_limits<double>::max() };
 
-    juce::AudioBuffer<float> input (2, 256);
-    juce::Random random (5);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (ch, i, 0.8f * (2.0f * random.nextFloat() - 1.0f));
-
-    const auto sameAsInput = [&input] (const juce::AudioBuffer<float>& audio)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (audio.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 256) != 0)
-                return false;
-
-        return true;
-    };
-
+    const auto input = chainrig::noise (256, 0.8f, 5);
     juce::MidiBuffer midi;
 
     for (const bool preparedBefore : { false, true })
@@ -220,13 +205,13 @@ TEST (Preparation, RatesTheChainCannotRunAtLeaveTheEffectUnpreparedUntilAUsableO
 
             auto audio = input;
             p.processBlock (audio, midi);
-            EXPECT_TRUE (sameAsInput (audio));
+            EXPECT_TRUE (chainrig::sameBits (audio, input));
 
             p.prepareToPlay (44100.0, 256);
             EXPECT_EQ (Probe::earlyLine (p).getNumSamples(), 22050);
             audio = input;
             p.processBlock (audio, midi);
-            EXPECT_FALSE (sameAsInput (audio));
+            EXPECT_FALSE (chainrig::sameBits (audio, input));
             EXPECT_GT (audio.getMagnitude (0, 256), 0.0f);
         }
 }

@@ -48,10 +48,7 @@ double fallPerPassDb (float roomSize)
 // dB by which the loops must fall, from the moment the input goes silent, until only the
 // residue can be left: the residue range, and what the glide can hold back at most (the
 // fall of its passes at the smallest room size, counted though the loops did not make it).
-double fallToResidueDb()
-{
-    return residueRangeDb + ReverbEngine::glideSeconds / longestCombSeconds * fallPerPassDb (0.0f);
-}
+const double fallToResidueDb = residueRangeDb + ReverbEngine::glideSeconds / longestCombSeconds * fallPerPassDb (0.0f);
 } // namespace
 
 void KestrovaleAudioProcessor::processTail (const BlockValues& block)
@@ -145,7 +142,7 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
     {
         if (tailBuffer.getMagnitude (0, numSamples) > 0.0f)
         {
-            reverbFallLeftDb = fallToResidueDb();
+            reverbFallLeftDb = fallToResidueDb;
         }
         else if (reverbFallLeftDb >= 0.0)
         {

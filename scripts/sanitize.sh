@@ -14,11 +14,16 @@ suppressions="$root/tests/sanitizers"
 jobs=("$@")
 [ ${#jobs[@]} -gt 0 ] || jobs=(asan tsan)
 
-# CTest names of the tests each job runs.
-processor_suites="LongBlocks|DirectPath|Dynamics|Modulation|EarlyReflections|Guard|InputStage|InputActivity"
-processor_suites+="|OutputStage|PositionOffsets|Preparation|ProcessorBasics|SpectralAnalysis|Tail"
-processor_suites+="|RatesAndBlockSizes/ChainRobustness|EachStage/ExtremeInput|ParameterFixture|SavedStateFixture|PaintingDisplayLock"
-tests="^(${processor_suites})\\.|^HostedPlugin\\.|Validation"
+# The tests each job runs, one CTest name pattern a suite (or family of suites). Every one
+# of them must select at least one test: a renamed suite fails the job instead of leaving it.
+selectors=(
+    '^LongBlocks\.' '^DirectPath\.' '^Dynamics\.' '^Modulation\.' '^EarlyReflections\.' '^Guard\.'
+    '^InputStage\.' '^InputActivity\.' '^OutputStage\.' '^PositionOffsets\.' '^Preparation\.'
+    '^ProcessorBasics\.' '^SpectralAnalysis\.' '^Tail\.' '^RatesAndBlockSizes/ChainRobustness\.'
+    '^EachStage/ExtremeInput\.' '^ParameterFixture\.' '^SavedStateFixture\.' '^PaintingDisplayLock\.'
+    '^HostedPlugin\.' 'Validation'
+)
+tests="$(IFS='|'; echo "${selectors[*]}")"
 
 for job in "${jobs[@]}"; do
     case "$job" in
@@ -41,6 +46,16 @@ for job in "${jobs[@]}"; do
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
 
-    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1200x24" \
-        ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -R "$tests")
+    # shellcheck disable=SC2016
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
+        set -euo pipefail
+        tests="$1"; shift
+        for selector in "$@"; do
+            if ctest -N -R "$selector" | grep -q "^Total Tests: 0$"; then
+                echo "sanitizer job: no test matches $selector" >&2
+                exit 1
+            fi
+        done
+        ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 900 -R "$tests"
+    ' check-and-run "$tests" "${selectors[@]}")
 done

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -51,40 +52,114 @@ int knobIndex (const char* paramId)
 } // namespace
 
 //==============================================================================
-TEST_F (EditorTest, KnobsAndTogglesFollowTheTablesAndTheirParameters)
+namespace
+{
+// Every knob as the user meets it, in creation order: the parameter it moves, its caption,
+// its colour, and the popup text of one value in the knob's own unit.
+struct PublishedKnob
+{
+    int index;
+    const char* paramId;
+    const char* caption;
+    juce::uint32 colour;
+    double value;
+    const char* text;   // UTF-8
+};
+
+constexpr juce::uint32 cyan = 0xff00cbf2, orange = 0xffff7a18, purple = 0xff944be8, gold = 0xffffd700,
+                       cornflowerBlue = 0xff6495ed, green = 0xff4bd662;
+
+const PublishedKnob publishedKnobs[] {
+    {  0, "x",                "PAN X",             cyan,           -0.5,    "-0.50" },
+    {  1, "y",                "DEPTH Y",           cyan,            0.35,   "0.35" },
+    {  2, "z",                "ELEVATION / AIR Z", cyan,           -0.8,    "-0.80" },
+    {  3, "directLevel",      "LEVEL",             cyan,           -6.5,    "-6.5 dB" },
+    {  4, "transients",       "TRANSIENTS",        cyan,           -0.25,   "-25%" },
+    {  5, "directHpf",        "HPF",               cyan,            120.5,  "120.5 Hz" },
+    {  6, "directLpf",        "LPF",               cyan,           -0.25,   "-0.25 oct" },
+    {  7, "saturation",       "SATURATION",        cyan,            0.3,    "30%" },
+    {  8, "earlyLevel",       "LEVEL",             orange,          4.5,    "4.5 dB" },
+    {  9, "earlyPredelay",    "PRE-DELAY",         orange,         -7.5,    "-7.5 ms" },
+    { 10, "earlySize",        "EARLY SIZE",        orange,          1.5,    "1.50" },
+    { 11, "earlyWidth",       "WIDTH",             orange,          1.5,    "150%" },
+    { 12, "earlySkew",        "SKEW",              orange,         -0.4,    "-0.40" },
+    { 13, "tailLevel",        "LEVEL",             purple,         -10.0,   "-10.0 dB" },
+    { 14, "decay",            "DECAY",             purple,          3.5,    "3.50 s" },
+    { 15, "tailWidth",        "WIDTH",             purple,          0.5,    "50%" },
+    { 16, "diffusion",        "DIFFUSION",         purple,          0.75,   "75%" },
+    { 17, "density",          "DENSITY",           purple,          0.9,    "90%" },
+    { 18, "air",              "AIR / HF",          gold,            6.0,    "6.0 dB" },
+    { 19, "tilt",             "TILT",              gold,            3.0,    "3.0 dB" },
+    { 20, "spectralHpf",      "HPF",               gold,            45.0,   "45 Hz" },
+    { 21, "spectralLpf",      "LPF",               gold,            12345.0, "12.3k Hz" },
+    { 22, "modRate",          "TIME",              cornflowerBlue,  0.5,    "0.50 Hz" },
+    { 23, "modAmount",        "AMOUNT",            cornflowerBlue,  0.08,   "8%" },
+    { 24, "random",           "ANALOG / RANDOM",   cornflowerBlue,  0.5,    "50%" },
+    { 25, "timeOffset",       "L/R TIME",          cornflowerBlue, -0.5,    "-0.50 ms" },
+    { 26, "phaseOffset",      "PHASE",             cornflowerBlue, -45.0,   "-45\xc2\xb0" },
+    { 27, "depthToReverb",    "DEPTH > REVERB",    green,           0.7,    "70%" },
+    { 28, "depthToLpf",       "DEPTH > LPF",       green,           0.8,    "80%" },
+    { 29, "depthToLevel",     "DEPTH > LEVEL",     green,           0.25,   "25%" },
+    { 30, "sensitivity",      "SENSITIVITY",       green,           0.5,    "50%" },
+    { 31, "release",          "RELEASE",           green,           1500.0, "1500 ms" },
+    { 32, "roomSize",         "SIZE",              cornflowerBlue,  0.65,   "0.65" },
+    { 33, "character",        "CHARACTER",         cornflowerBlue,  0.5,    "0.50" },
+    { 34, "globalPredelay",   "GLOBAL PRE-DELAY",  cornflowerBlue,  37.5,   "37.5 ms" },
+    { 35, "globalDecay",      "GLOBAL DECAY",      cornflowerBlue,  2.2,    "2.20 s" },
+    { 36, "guardSensitivity", "DETECT",            cyan,            0.6,    "60%" },
+    { 37, "guardCorrection",  "CORRECTION",        cyan,            0.7,    "70%" },
+    { 38, "maxRotation",      "MAX ROTATION",      cyan,            60.0,   "60\xc2\xb0" },
+    { 39, "guardSpeed",       "SPEED",             cyan,            0.4,    "40%" },
+    { 40, "monoPriority",     "MONO PRIORITY",     cyan,            0.6,    "60%" },
+    { 41, "mix",              "MIX",               cyan,            1.0,    "100%" },
+    { 42, "output",           "GAIN",              cyan,           -3.0,    "-3.0 dB" },
+};
+} // namespace
+
+TEST_F (EditorTest, EveryKnobIsAsPublishedAndSpeaksInItsUnit)
 {
     auto& knobs = Probe::knobs (*editor);
-    ASSERT_EQ (knobs.size(), 43u);
+    ASSERT_EQ (knobs.size(), std::size (publishedKnobs));
 
-    for (size_t i = 0; i < knobs.size(); ++i)
+    for (const auto& row : publishedKnobs)
     {
-        const auto& row = KnobTables::knobRows[i];
-        auto& k = *knobs[i];
         SCOPED_TRACE (row.paramId);
+        auto& k = knob (row.index);
 
         EXPECT_EQ (k.paramId, row.paramId);
         EXPECT_EQ (k.label.getText(), row.caption);
         EXPECT_EQ (k.slider.findColour (juce::Slider::rotarySliderFillColourId, false), juce::Colour (row.colour));
+
+        // What the popup bubble shows for the value.
+        EXPECT_EQ (k.slider.getTextFromValue (row.value), juce::String (juce::CharPointer_UTF8 (row.text)));
+    }
+}
+
+TEST_F (EditorTest, KnobsAndTogglesFollowTheirParameters)
+{
+    auto& knobs = Probe::knobs (*editor);
+    ASSERT_EQ (knobs.size(), 43u);
+
+    for (const auto& knobControl : knobs)
+    {
+        auto& k = *knobControl;
+        const auto* id = k.paramId.toRawUTF8();
+        SCOPED_TRACE (id);
+
         EXPECT_EQ (k.slider.getParentComponent(), editor.get());
         ASSERT_NE (k.attachment, nullptr);
 
         // The slider carries the parameter's range and current value.
-        auto* parameter = processor.apvts.getParameter (row.paramId);
+        auto* parameter = processor.apvts.getParameter (k.paramId);
         ASSERT_NE (parameter, nullptr);
         EXPECT_DOUBLE_EQ (k.slider.getMinimum(), (double) parameter->getNormalisableRange().start);
         EXPECT_DOUBLE_EQ (k.slider.getMaximum(), (double) parameter->getNormalisableRange().end);
-        EXPECT_FLOAT_EQ ((float) k.slider.getValue(), value (row.paramId));
+        EXPECT_FLOAT_EQ ((float) k.slider.getValue(), value (id));
 
-        // Every popup speaks in the knob's own units.
+        // Every popup speaks in the knob's own units, at both ends of its travel.
         for (double v : { k.slider.getMinimum(), k.slider.getMaximum() })
-            EXPECT_EQ (k.slider.getTextFromValue (v), knobValueText (row.paramId, v));
+            EXPECT_EQ (k.slider.getTextFromValue (v), knobValueText (k.paramId, v));
     }
-
-    // A few rows named outright, so a reordered table shows up here too.
-    EXPECT_EQ (knobs[0]->paramId, "x");
-    EXPECT_EQ (knobs[17]->paramId, "density");
-    EXPECT_EQ (knobs[40]->paramId, "monoPriority");
-    EXPECT_EQ (knobs[42]->paramId, "output");
 
     auto& toggles = Probe::toggles (*editor);
     ASSERT_EQ (toggles.size(), 5u);

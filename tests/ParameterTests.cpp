@@ -1,7 +1,10 @@
 // The 54 parameters as a host sees them: order, IDs, names, kinds, ranges, skews, defaults.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "processor/FiniteParameter.h"
 #include "processor/Parameters.h"
@@ -19,150 +22,173 @@ struct ParameterFixture : ::testing::Test
         EXPECT_NE (p, nullptr) << id;
         return *p;
     }
-
-    // The JUCE parameter of the given kind inside the parameter of that ID, or nullptr.
-    template <typename Kind>
-    const Kind* wrapped (const char* id)
-    {
-        auto* door = dynamic_cast<FiniteParameter*> (&parameter (id));
-        EXPECT_NE (door, nullptr) << id;
-        return door != nullptr ? dynamic_cast<const Kind*> (&door->getWrapped()) : nullptr;
-    }
 };
+
+// The published parameter set, row by row in host order (1-based), written out rather than
+// taken from the code. Bounds and defaults are the floats nearest the decimals. For floats,
+// centre is the value asked for at mid-travel (1 = linear, the midpoint of the range) and
+// skew the factor that follows from it. Bools and choices leave centre and skew at 0; a
+// bool's default is 0 or 1, a choice's default is its index.
+enum class Kind { floating, boolean, choice };
+
+struct PublishedParameter
+{
+    int number;
+    const char* id;
+    const char* name;
+    Kind kind;
+    float min, max, defaultValue, centre, skew;
+    std::vector<const char*> choices {};   // choices only, in index order
+};
+
+const PublishedParameter published[] {
+    {  1, "x",                "Pan X",                    Kind::floating, -1.0f,    1.0f,     0.0f,     1.0f,     1.0f },
+    {  2, "y",                "Depth Y",                  Kind::floating,  0.0f,    1.0f,     0.35f,    1.0f,     1.0f },
+    {  3, "z",                "Elevation Air Z",          Kind::floating, -1.0f,    1.0f,     0.0f,     1.0f,     1.0f },
+    {  4, "directLevel",      "Direct Level Offset",      Kind::floating, -24.0f,   12.0f,    0.0f,     1.0f,     1.0f },
+    {  5, "transients",       "Transient Offset",         Kind::floating, -1.0f,    1.0f,     0.0f,     1.0f,     1.0f },
+    {  6, "directHpf",        "Direct HPF",               Kind::floating,  20.0f,   1200.0f,  30.0f,    120.0f,   0.2808425f },
+    {  7, "directLpf",        "Direct LPF Offset",        Kind::floating, -0.75f,   0.75f,    0.0f,     1.0f,     1.0f },
+    {  8, "saturation",       "Saturation",               Kind::floating,  0.0f,    1.0f,     0.0f,     1.0f,     1.0f },
+    {  9, "earlyLevel",       "Early Level Offset",       Kind::floating, -18.0f,   12.0f,    0.0f,     1.0f,     1.0f },
+    { 10, "earlyPredelay",    "Early Pre-delay Offset",   Kind::floating, -20.0f,   80.0f,    0.0f,     1.0f,     1.0f },
+    { 11, "earlySize",        "Early Size",               Kind::floating,  0.2f,    2.0f,     1.0f,     1.0f,     1.0000001f },
+    { 12, "earlyWidth",       "Early Width",              Kind::floating,  0.0f,    2.0f,     1.0f,     1.0f,     1.0f },
+    { 13, "earlySkew",        "Early Skew Offset",        Kind::floating, -1.0f,    1.0f,     0.0f,     1.0f,     1.0f },
+    { 14, "erPattern",        "Early Reflection Pattern", Kind::choice,    0.0f,    3.0f,     1.0f,     0.0f,     0.0f,
+          { "STUDIO", "ROOM", "HALL", "CHAMBER" } },
+    { 15, "tailLevel",        "Tail Level Offset",        Kind::floating, -24.0f,   12.0f,    0.0f,     1.0f,     1.0f },
+    { 16, "decay",            "Decay",                    Kind::floating,  0.15f,   8.0f,     2.0f,     2.0f,     0.4795778f },
+    { 17, "tailWidth",        "Tail Width",               Kind::floating,  0.0f,    2.0f,     1.0f,     1.0f,     1.0f },
+    { 18, "diffusion",        "Diffusion",                Kind::floating,  0.0f,    1.0f,     0.75f,    1.0f,     1.0f },
+    { 19, "density",          "Density",                  Kind::floating,  0.0f,    1.0f,     0.75f,    1.0f,     1.0f },
+    { 20, "preDelayLink",     "Tail Pre-delay Link",      Kind::boolean,   0.0f,    1.0f,     1.0f,     0.0f,     0.0f },
+    { 21, "air",              "Air Offset",               Kind::floating, -12.0f,   12.0f,    0.0f,     1.0f,     1.0f },
+    { 22, "tilt",             "Tilt",                     Kind::floating, -6.0f,    6.0f,     0.0f,     1.0f,     1.0f },
+    { 23, "spectralHpf",      "Spectral HPF",             Kind::floating,  20.0f,   1000.0f,  30.0f,    100.0f,   0.2766474f },
+    { 24, "spectralLpf",      "Spectral LPF",             Kind::floating,  2000.0f, 22000.0f, 20000.0f, 10000.0f, 0.7564708f },
+    { 25, "modRate",          "Mod Time",                 Kind::floating,  0.02f,   5.0f,     0.25f,    0.5f,     0.2962928f },
+    { 26, "modAmount",        "Mod Amount",               Kind::floating,  0.0f,    1.0f,     0.08f,    1.0f,     1.0f },
+    { 27, "random",           "Analog Random",            Kind::floating,  0.0f,    1.0f,     0.5f,     1.0f,     1.0f },
+    { 28, "modTarget",        "Modulation Target",        Kind::choice,    0.0f,    4.0f,     0.0f,     0.0f,     0.0f,
+          { "NONE", "PAN", "LEVEL", "ER", "TAIL" } },
+    { 29, "timeOffset",       "LR Time Offset",           Kind::floating, -1.0f,    1.0f,     0.0f,     1.0f,     1.0f },
+    { 30, "phaseOffset",      "Phase Rotation",           Kind::floating, -90.0f,   90.0f,    0.0f,     1.0f,     1.0f },
+    { 31, "mono",             "Mono Check",               Kind::boolean,   0.0f,    1.0f,     0.0f,     0.0f,     0.0f },
+    { 32, "depthToReverb",    "Depth to Reverb",          Kind::floating,  0.0f,    1.0f,     0.7f,     1.0f,     1.0f },
+    { 33, "depthToLpf",       "Depth to LPF",             Kind::floating,  0.0f,    1.0f,     0.8f,     1.0f,     1.0f },
+    { 34, "depthToLevel",     "Depth to Level",           Kind::floating,  0.0f,    1.0f,     0.8f,     1.0f,     1.0f },
+    { 35, "sensitivity",      "Dynamics Sensitivity",     Kind::floating,  0.0f,    1.0f,     0.5f,     1.0f,     1.0f },
+    { 36, "release",          "Dynamics Release",         Kind::floating,  20.0f,   2000.0f,  300.0f,   300.0f,   0.3543584f },
+    { 37, "roomSize",         "Global Size",              Kind::floating,  0.0f,    1.0f,     0.65f,    1.0f,     1.0f },
+    { 38, "character",        "Character",                Kind::floating,  0.0f,    1.0f,     0.5f,     1.0f,     1.0f },
+    { 39, "spaceType",        "Space Type",               Kind::choice,    0.0f,    4.0f,     3.0f,     0.0f,     0.0f,
+          { "STUDIO", "ROOM", "CHAMBER", "HALL", "PLATE" } },
+    { 40, "globalPredelay",   "Global Pre-delay",         Kind::floating,  0.0f,    150.0f,   20.0f,    1.0f,     1.0f },
+    { 41, "globalDecay",      "Global Decay",             Kind::floating,  0.15f,   8.0f,     2.2f,     2.0f,     0.4795778f },
+    { 42, "guardSensitivity", "Guard Detect",             Kind::floating,  0.0f,    1.0f,     0.6f,     1.0f,     1.0f },
+    { 43, "guardLow",         "Guard Range Low",          Kind::floating,  20.0f,   1000.0f,  80.0f,    120.0f,   0.3036946f },
+    { 44, "guardHigh",        "Guard Range High",         Kind::floating,  2000.0f, 22000.0f, 16000.0f, 10000.0f, 0.7564708f },
+    { 45, "guardCorrection",  "Guard Correction",         Kind::floating,  0.0f,    1.0f,     0.7f,     1.0f,     1.0f },
+    { 46, "maxRotation",      "Maximum Rotation",         Kind::floating,  0.0f,    90.0f,    60.0f,    1.0f,     1.0f },
+    { 47, "guardSpeed",       "Guard Speed",              Kind::floating,  0.0f,    1.0f,     0.4f,     1.0f,     1.0f },
+    { 48, "monoPriority",     "Mono Priority",            Kind::floating,  0.0f,    1.0f,     0.6f,     1.0f,     1.0f },
+    { 49, "protectLows",      "Protect Lows",             Kind::boolean,   0.0f,    1.0f,     1.0f,     0.0f,     0.0f },
+    { 50, "guardAuto",        "Guard Auto",               Kind::boolean,   0.0f,    1.0f,     1.0f,     0.0f,     0.0f },
+    { 51, "guardFreeze",      "Guard Freeze",             Kind::boolean,   0.0f,    1.0f,     0.0f,     0.0f,     0.0f },
+    { 52, "bypass",           "Bypass",                   Kind::boolean,   0.0f,    1.0f,     0.0f,     0.0f,     0.0f },
+    { 53, "mix",              "Mix",                      Kind::floating,  0.0f,    1.0f,     1.0f,     1.0f,     1.0f },
+    { 54, "output",           "Output",                   Kind::floating, -24.0f,   12.0f,    0.0f,     1.0f,     1.0f },
+};
+
+// The skews are published to seven decimals, and the factors built lie within 1e-7 of them;
+// that is still less than the one ulp that sets earlySize's 1.0000001 apart from 1.
+constexpr double skewTolerance = 1.0e-7;
 } // namespace
 
-TEST_F (ParameterFixture, HostOrderMatchesTheTableAndKeyIndices)
+TEST_F (ParameterFixture, EveryParameterIsAsPublished)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 54);
-    ASSERT_EQ (Parameters::count, 54);
+    ASSERT_EQ (params.size(), (int) std::size (published));
 
-    for (int i = 0; i < params.size(); ++i)
+    for (const auto& row : published)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
-        ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), Parameters::table[i].id) << i;
-        EXPECT_EQ (ranged->getName (100), Parameters::table[i].name) << i;
-        EXPECT_EQ (ranged->getVersionHint(), 1) << i;
-        EXPECT_TRUE (ranged->isAutomatable()) << i;
-        EXPECT_FALSE (ranged->isMetaParameter()) << i;
-        EXPECT_TRUE (ranged->getLabel().isEmpty()) << i;
-    }
+        SCOPED_TRACE (row.id);
+        ASSERT_GE (row.number, 1);
+        auto* p = dynamic_cast<FiniteParameter*> (params[row.number - 1]);
+        ASSERT_NE (p, nullptr);
 
-    const std::pair<int, const char*> spots[] {
-        { 0, "x" }, { 13, "erPattern" }, { 19, "preDelayLink" }, { 51, "bypass" }, { 53, "output" },
-    };
+        EXPECT_EQ (p->getParameterID(), row.id);
+        EXPECT_EQ (p->getName (100), row.name);
+        EXPECT_EQ (p->getVersionHint(), 1);
 
-    for (auto [index, id] : spots)
-        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[index])->getParameterID(), id);
+        // Default attributes: no unit label, generic category, automatable, plain orientation.
+        EXPECT_TRUE (p->getLabel().isEmpty());
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_FALSE (p->isMetaParameter());
+        EXPECT_FALSE (p->isOrientationInverted());
 
-    EXPECT_EQ (params[0]->getName (100), "Pan X");
-    EXPECT_EQ (params[24]->getName (100), "Mod Time");
-    EXPECT_EQ (params[41]->getName (100), "Guard Detect");
-}
+        const auto& range = p->getNormalisableRange();
+        EXPECT_EQ (range.start, row.min);
+        EXPECT_EQ (range.end, row.max);
 
-TEST_F (ParameterFixture, KindsRangesAndDefaultsFollowTheTable)
-{
-    for (const auto& spec : Parameters::table)
-    {
-        auto& p = parameter (spec.id);
-        const auto range = p.getNormalisableRange();
-        SCOPED_TRACE (spec.id);
+        // The value the signal chain reads from a fresh processor.
+        EXPECT_FLOAT_EQ (processor.readParameter (row.id), row.defaultValue);
 
-        switch (spec.kind)
+        switch (row.kind)
         {
-            case Parameters::Kind::floating:
-                EXPECT_NE (wrapped<juce::AudioParameterFloat> (spec.id), nullptr);
+            case Kind::floating:
+            {
+                auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p->getWrapped());
+                ASSERT_NE (f, nullptr);
+                EXPECT_EQ (f->get(), row.defaultValue);
                 EXPECT_EQ (range.interval, 0.0f);
                 EXPECT_FALSE (range.symmetricSkew);
+                EXPECT_NEAR (range.skew, row.skew, skewTolerance);
+
+                // Normalised 0.5 is the centre value; a centre of 1 asks for the midpoint.
+                const float centre = row.centre == 1.0f ? (row.min + row.max) * 0.5f : row.centre;
+                EXPECT_NEAR (range.convertFrom0to1 (0.5f), centre, std::abs (centre) * 1.0e-5f + 1.0e-6f);
+
+                // The normalised default leads back to the default.
+                EXPECT_NEAR (range.convertFrom0to1 (p->getDefaultValue()), row.defaultValue,
+                             std::abs (row.defaultValue) * 1.0e-5f + 1.0e-6f);
                 break;
-            case Parameters::Kind::boolean:
-                EXPECT_NE (wrapped<juce::AudioParameterBool> (spec.id), nullptr);
+            }
+
+            case Kind::boolean:
+            {
+                auto* b = dynamic_cast<const juce::AudioParameterBool*> (&p->getWrapped());
+                ASSERT_NE (b, nullptr);
+                EXPECT_EQ (b->get(), row.defaultValue == 1.0f);
+                EXPECT_EQ (p->getDefaultValue(), row.defaultValue);
                 break;
-            case Parameters::Kind::choice:
-                EXPECT_NE (wrapped<juce::AudioParameterChoice> (spec.id), nullptr);
+            }
+
+            case Kind::choice:
+            {
+                auto* c = dynamic_cast<const juce::AudioParameterChoice*> (&p->getWrapped());
+                ASSERT_NE (c, nullptr);
+                EXPECT_EQ (c->choices, juce::StringArray (row.choices.data(), (int) row.choices.size()));
+                EXPECT_EQ (c->getIndex(), (int) row.defaultValue);
+                EXPECT_EQ (p->getCurrentValueAsText(), row.choices[(size_t) row.defaultValue]);
                 break;
+            }
         }
-
-        EXPECT_EQ (range.start, spec.min);
-        EXPECT_EQ (range.end, spec.max);
-        // A skewed range returns its default through the normalised form, to rounding level.
-        EXPECT_FLOAT_EQ (range.convertFrom0to1 (p.getDefaultValue()), spec.defaultValue);
-        EXPECT_FLOAT_EQ (processor.readParameter (spec.id), spec.defaultValue);
     }
-
-    // Typed spot checks against the published values, independent of the table.
-    EXPECT_EQ (processor.readParameter ("y"), 0.35f);
-    EXPECT_EQ (processor.readParameter ("spectralLpf"), 20000.0f);
-    EXPECT_EQ (processor.readParameter ("globalDecay"), 2.2f);
-    EXPECT_FLOAT_EQ (processor.readParameter ("release"), 300.0f);
-    EXPECT_EQ (parameter ("decay").getNormalisableRange().start, 0.15f);
-    EXPECT_EQ (parameter ("guardHigh").getNormalisableRange().end, 22000.0f);
 }
 
-TEST_F (ParameterFixture, BoolAndChoiceDefaultsAndTexts)
+TEST_F (ParameterFixture, ChoiceValuesReadBackAsIndices)
 {
-    const std::pair<const char*, float> bools[] {
-        { "preDelayLink", 1.0f }, { "mono", 0.0f }, { "protectLows", 1.0f },
-        { "guardAuto", 1.0f }, { "guardFreeze", 0.0f }, { "bypass", 0.0f },
-    };
-
-    for (auto [id, value] : bools)
-        EXPECT_EQ (processor.readParameter (id), value) << id;
-
-    struct ChoiceCase { const char* id; juce::StringArray texts; int defaultIndex; };
-    const ChoiceCase choices[] {
-        { "erPattern", { "STUDIO", "ROOM", "HALL", "CHAMBER" }, 1 },
-        { "modTarget", { "NONE", "PAN", "LEVEL", "ER", "TAIL" }, 0 },
-        { "spaceType", { "STUDIO", "ROOM", "CHAMBER", "HALL", "PLATE" }, 3 },
-    };
-
-    for (const auto& c : choices)
-    {
-        auto* choice = wrapped<juce::AudioParameterChoice> (c.id);
-        ASSERT_NE (choice, nullptr);
-        EXPECT_EQ (choice->choices, c.texts) << c.id;
-        EXPECT_EQ (choice->getIndex(), c.defaultIndex) << c.id;
-    }
-
-    // A stored 3.0 reads back as index 3 of each list.
+    // A stored 3.0 reads back as index 3 of each list, and the two lists differ there.
     for (auto* id : { "spaceType", "erPattern" })
         parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (3.0f));
 
     EXPECT_EQ (juce::roundToInt (processor.readParameter ("spaceType")), 3);
+    EXPECT_EQ (juce::roundToInt (processor.readParameter ("erPattern")), 3);
     EXPECT_EQ (parameter ("spaceType").getCurrentValueAsText(), "HALL");
     EXPECT_EQ (parameter ("erPattern").getCurrentValueAsText(), "CHAMBER");
-}
-
-TEST_F (ParameterFixture, SkewsPutTheCentreValueMidTravel)
-{
-    struct SkewCase { const char* id; float skew; float atHalf; };
-    const SkewCase cases[] {
-        { "directHpf", 0.2808425f, 120.0f },
-        { "guardLow", 0.3036946f, 120.0f },
-        { "spectralHpf", 0.2766474f, 100.0f },
-        { "spectralLpf", 0.7564708f, 10000.0f },
-        { "guardHigh", 0.7564708f, 10000.0f },
-        { "modRate", 0.2962928f, 0.5f },
-        { "decay", 0.4795778f, 2.0f },
-        { "globalDecay", 0.4795778f, 2.0f },
-        { "release", 0.3543584f, 300.0f },
-        { "earlySize", 1.0000001f, 1.1f },
-        { "x", 1.0f, 0.0f },
-        { "output", 1.0f, -6.0f },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto range = parameter (c.id).getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.skew, c.skew) << c.id;
-        EXPECT_NEAR (range.convertFrom0to1 (0.5f), c.atHalf, std::abs (c.atHalf) * 1e-5f + 1e-6f) << c.id;
-    }
-
-    // Only earlySize's midpoint lands one ulp above 0.5; every other linear range is exactly 1.
-    EXPECT_NE (parameter ("earlySize").getNormalisableRange().skew, 1.0f);
-    EXPECT_EQ (parameter ("mix").getNormalisableRange().skew, 1.0f);
-    EXPECT_EQ (parameter ("phaseOffset").getNormalisableRange().skew, 1.0f);
 }
 
 TEST_F (ParameterFixture, DefaultsInNormalisedForm)

@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libgl-dev
+    libgl-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev dragonfly-reverb-lv2
     xvfb xauth fonts-dejavu-core
     jackd2 xdotool python3 faketime

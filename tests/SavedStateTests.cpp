@@ -1,13 +1,19 @@
 // The saved state block: exact bytes, round trips, and every way a load is refused.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "support/MessagePump.h"
 #include "support/ParameterSetting.h"
 #include "support/TestSupport.h"
 
@@ -450,6 +456,19 @@ TEST_F (SavedStateFixture, TextNestedDeeperThanAStateCanBeIsRefusedBeforeParsing
 
     loadState (processor, blockAround ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"7\"/>" + quoted.toString() + "</KESTROVALE_STATE>"));
     EXPECT_FLOAT_EQ (processor.readParameter ("decay"), 3.0f);
+
+    // The limit: sixteen levels, the root included, load; a seventeenth is refused, an empty
+    // element too (the parser descends into it all the same).
+    setPlainValue (processor, "decay", 5.0f);
+    loadState (processor, blockAround (nestedState (16)));
+    EXPECT_EQ (processor.readParameter ("decay"), 3.0f);
+
+    for (const auto& text : { nestedState (17), nestedState (16).replace ("<N></N>", "<N><E/></N>") })
+    {
+        setPlainValue (processor, "decay", 5.0f);
+        loadState (processor, blockAround (text));
+        EXPECT_EQ (processor.readParameter ("decay"), 5.0f) << text;
+    }
 }
 
 TEST_F (SavedStateFixture, HostileBlocksNeverCrashAndChangeNothingUnlessAcceptable)
@@ -588,4 +607,258 @@ TEST_F (SavedStateFixture, HostileBlocksNeverCrashAndChangeNothingUnlessAcceptab
         EXPECT_EQ (saveState (processor), before);
         EXPECT_TRUE (stillPlays());
     }
+}
+
+namespace
+{
+// `count` copies of a piece of markup.
+juce::String repeated (const char* markup, int count)
+{
+    juce::MemoryOutputStream text;
+
+    for (int i = 0; i < count; ++i)
+        text << markup;
+
+    return text.toString();
+}
+
+// Start tags left open, enough of them to exhaust the stack of JUCE's recursive parser
+// (the crafted texts that crashed it held 50,000 and 100,000).
+juce::String deepOpenTags (int count = 50000)
+{
+    return repeated ("<a>", count);
+}
+
+// Everything a refused load must leave as it was.
+struct Snapshot
+{
+    std::vector<float> values;
+    juce::String tree;
+    juce::StringArray undo;
+};
+
+Snapshot snapshotOf (KestrovaleAudioProcessor& p)
+{
+    return { allValues (p), p.apvts.state.toXmlString(), p.undoManager.getUndoDescriptions() };
+}
+
+// Loads each text into the fixture's processor, which holds values away from the defaults
+// and an undo history: each must be refused with nothing changed.
+void expectRefusedWithNothingChanged (KestrovaleAudioProcessor& p, const juce::String& name, const juce::String& text)
+{
+    SCOPED_TRACE (name);
+    const auto before = snapshotOf (p);
+    ASSERT_FALSE (before.undo.isEmpty());
+
+    loadState (p, blockAround (text));
+
+    const auto after = snapshotOf (p);
+    EXPECT_EQ (after.values, before.values);
+    EXPECT_EQ (after.tree, before.tree);
+    EXPECT_EQ (after.undo, before.undo);
+}
+
+// The fixture's processor away from its defaults, its tree written, with one edit to undo.
+void moveAwayFromTheDefaults (KestrovaleAudioProcessor& p)
+{
+    setPlainValue (p, "mix", 0.75f);
+    setPlainValue (p, "decay", 5.0f);
+    makeUndoableChange (p);
+}
+
+constexpr const char* declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+} // namespace
+
+TEST_F (SavedStateFixture, CraftedTextsThatCrashedJuceParserAreRefused)
+{
+    moveAwayFromTheDefaults (processor);
+
+    // A comment between '<' and the tag name, hiding a quote, then 50,000 open levels.
+    expectRefusedWithNothingChanged (processor, "comment after '<'",
+                                     "<KESTROVALE_STATE><PARAM id=\"mix\" value=\"0.5\"/><<!-- \" -->a>" + deepOpenTags());
+
+    // An entity that names itself (JUCE expands it without end).
+    expectRefusedWithNothingChanged (processor, "self-referencing entity",
+                                     juce::String (declaration)
+                                         + "<!DOCTYPE KESTROVALE_STATE [x <!ENTITY a \"xx&a;\">]>"
+                                           "<KESTROVALE_STATE><PARAM id=\"mix\" value=\"&a;\"/></KESTROVALE_STATE>");
+
+    // An entity declared inside a processing instruction of the document type, carrying
+    // 100,000 nested elements into the root.
+    expectRefusedWithNothingChanged (processor, "entity behind '<?'",
+                                     juce::String (declaration)
+                                         + "<!DOCTYPE KESTROVALE_STATE [<?p <!ENTITY e \"" + deepOpenTags (100000) + "\"> ?>]>"
+                                         + "<KESTROVALE_STATE><PARAM id=\"mix\" value=\"0.5\"/>&e;</KESTROVALE_STATE>");
+
+    // The processor still loads what it saves.
+    KestrovaleAudioProcessor source;
+    setPlainValue (source, "mix", 0.5f);
+    loadState (processor, saveState (source));
+    EXPECT_EQ (processor.readParameter ("mix"), 0.5f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (SavedStateFixture, NestingAndEntitiesAreRefusedWhereverTheParserWouldReadThem)
+{
+    moveAwayFromTheDefaults (processor);
+
+    const juce::String root ("<KESTROVALE_STATE><PARAM id=\"mix\" value=\"0.5\"/>");
+    const juce::String end ("</KESTROVALE_STATE>");
+    const auto deep = deepOpenTags();
+    const auto deepClosed = deep + repeated ("</a>", 50000);
+
+    // JUCE's parser steps over whitespace, comments and processing instructions after '<',
+    // between a tag's name, attributes, '=' and values, and before its end. Each variant is
+    // followed by 50,000 open levels, so one that reached the parser would crash it.
+    struct Case { const char* name; const char* markup; };
+    const Case insideTags[] {
+        { "whitespace after '<'", "< \t\r\na>" },
+        { "comment hiding a quote after '<'", "<<!-- \" -->a>" },
+        { "comment hiding an apostrophe after '<'", "<<!-- ' -->a>" },
+        { "comment hiding '>' after '<'", "<<!-- > -->a>" },
+        { "processing instruction hiding a quote after '<'", "<<?p \" ?>a>" },
+        { "whitespace, comment and processing instruction after '<'", "< <!-- \" --> <?p ' ?> a>" },
+        { "comment before an attribute", "<a <!-- \" --> b=\"1\">" },
+        { "comment before '='", "<a b<!-- \" -->=\"1\">" },
+        { "processing instruction before a value", "<a b=<?p \" ?>\"1\">" },
+        { "comment before '>'", "<a b=\"1\"<!-- ' -->>" },
+        { "comment before '/>'", "<a <!-- \" -->/>" },
+    };
+
+    for (const auto& c : insideTags)
+        expectRefusedWithNothingChanged (processor, c.name, root + c.markup + deep);
+
+    // Document types and entities: before the root (with and without a declaration, after
+    // comments and processing instructions), declared plainly, inside a comment or a
+    // processing instruction of the document type, through a parameter entity, external;
+    // used in a value and in content; after and inside the root; and entities no
+    // document type declares.
+    const juce::String subsetEntity ("<!ENTITY e \"" + deepClosed + "\">");
+    const juce::String usesEntity (root + "&e;" + end);
+    const juce::String laughs ("<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                               "<!ENTITY f \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+                               "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">");
+
+    const std::pair<const char*, juce::String> documentTypes[] {
+        { "entity in content, after the declaration", declaration + ("<!DOCTYPE KESTROVALE_STATE [" + subsetEntity + "]>") + usesEntity },
+        { "entity in content, no declaration", "<!DOCTYPE KESTROVALE_STATE [" + subsetEntity + "]>" + usesEntity },
+        { "after a comment and a processing instruction", "<!-- c --><?p x?><!DOCTYPE KESTROVALE_STATE [" + subsetEntity + "]>" + usesEntity },
+        { "self-referencing entity in content", "<!DOCTYPE KESTROVALE_STATE [<!ENTITY e \"xx&e;\">]>" + usesEntity },
+        { "entities referring to each other", "<!DOCTYPE KESTROVALE_STATE [<!ENTITY e \"&f;\"><!ENTITY f \"&e;\">]>" + usesEntity },
+        { "entities expanding a billion-fold", "<!DOCTYPE KESTROVALE_STATE [" + laughs + "]><KESTROVALE_STATE><PARAM id=\"mix\" value=\"&i;\"/>" + end },
+        { "entity inside a comment of the document type", "<!DOCTYPE KESTROVALE_STATE [<!-- " + subsetEntity + " -->]>" + usesEntity },
+        { "entity inside a processing instruction of the document type", "<!DOCTYPE KESTROVALE_STATE [<?p " + subsetEntity + " ?>]>" + usesEntity },
+        { "entity declared through a parameter entity", "<!DOCTYPE KESTROVALE_STATE [<!ENTITY % p '<!ENTITY e \"xx&#38;e;\">'> %p;]>" + usesEntity },
+        { "external document type", "<!DOCTYPE KESTROVALE_STATE SYSTEM \"state.dtd\">" + usesEntity },
+        { "document type and nothing declared", "<!DOCTYPE KESTROVALE_STATE>" + root + end },
+        { "document type after the root", root + end + "<!DOCTYPE KESTROVALE_STATE [" + subsetEntity + "]>" },
+        { "document type inside the root", root + "<!DOCTYPE KESTROVALE_STATE [" + subsetEntity + "]>&e;" + end },
+        { "entity no document type declares, in content", usesEntity },
+        { "entity no document type declares, in a value", "<KESTROVALE_STATE><PARAM id=\"mix\" value=\"&e;\"/>" + end },
+    };
+
+    for (const auto& [name, text] : documentTypes)
+        expectRefusedWithNothingChanged (processor, name, text);
+}
+
+TEST_F (SavedStateFixture, TheTextCheckedIsTheTextParsed)
+{
+    // The text ends at the length field or at a zero byte, for the check as for the parser:
+    // a document type past either end is never read, and the state before it loads.
+    const juce::String text ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"3\"/></KESTROVALE_STATE>");
+    const juce::String tail ("<!DOCTYPE KESTROVALE_STATE [<!ENTITY e \"xx&e;\">]>");
+
+    auto cutByLength = blockAround (text + tail);
+    static_cast<juce::uint32*> (cutByLength.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8());
+
+    auto cutByZero = blockAround (text + tail);
+    static_cast<char*> (cutByZero.getData())[8 + text.getNumBytesAsUTF8()] = 0;
+
+    for (const auto* block : { &cutByLength, &cutByZero })
+    {
+        setPlainValue (processor, "decay", 5.0f);
+        loadState (processor, *block);
+        EXPECT_EQ (processor.readParameter ("decay"), 3.0f);
+    }
+
+    // Inside the text, a zero byte ends it before its root is closed: refused.
+    auto cutInside = blockAround (text);
+    static_cast<char*> (cutInside.getData())[8 + 20] = 0;
+    setPlainValue (processor, "decay", 5.0f);
+    loadState (processor, cutInside);
+    EXPECT_EQ (processor.readParameter ("decay"), 5.0f);
+
+    // What the processor never writes but well-formed XML allows still loads: comments,
+    // processing instructions and line breaks between elements, another declared encoding
+    // (the text is read as UTF-8 all the same), the predefined entities and character
+    // references in values.
+    loadState (processor, blockAround ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- saved by hand -->\n"
+                                       "<KESTROVALE_STATE>\n  <?note x?><PARAM id=\"decay\" value=\"&#52;.5\"/>\n"
+                                       "  <PARAM id=\"mix\" value=\"0.25\" note=\"&lt;&amp;&gt;&quot;&apos;\"/>\n</KESTROVALE_STATE>\n"));
+    EXPECT_EQ (processor.readParameter ("decay"), 4.5f);
+    EXPECT_EQ (processor.readParameter ("mix"), 0.25f);
+}
+
+TEST_F (SavedStateFixture, LoadsOnAHostThreadWhileParametersMoveAndTheTimerRuns)
+{
+    // As a host may do it: a load every 2 ms on a thread of its own, while another thread
+    // moves parameters every 50 µs and the message thread runs apvts's timer, which writes
+    // the moved values into the tree through the undo manager. Run under ThreadSanitizer
+    // (scripts/sanitize.sh), any access of a load to the undo history that the timer's can
+    // meet is reported as a race.
+    KestrovaleAudioProcessor source;
+    juce::Random random (20261215);
+    std::vector<juce::MemoryBlock> states;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        for (auto* param : source.getParameters())
+            param->setValueNotifyingHost (random.nextFloat());
+
+        states.push_back (saveState (source));
+    }
+
+    constexpr int loads = 1000;
+    std::atomic<bool> loading { true };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < loads; ++i)
+        {
+            loadState (processor, states[(size_t) i % states.size()]);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        loading = false;
+    });
+
+    std::thread automation ([&]
+    {
+        juce::Random moves (7);
+        const auto& parameters = processor.getParameters();
+
+        while (loading)
+        {
+            parameters[moves.nextInt (parameters.size())]->setValueNotifyingHost (moves.nextFloat());
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+    });
+
+    while (loading)
+    {
+        testsupport::dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    host.join();
+    automation.join();
+    testsupport::dispatchPendingMessages();
+
+    // Quiet again: a load leaves nothing to undo, after the timer too, and its values hold.
+    loadState (processor, states.front());
+    testsupport::dispatchPendingMessages();
+    runStateTimer (processor);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_EQ (saveState (processor), states.front());
 }

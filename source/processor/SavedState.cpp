@@ -1,10 +1,10 @@
 // The saved state: JUCE's binary XML block holding the parameter tree, one line of XML.
 #include "PluginProcessor.h"
 #include "Parameters.h"
+#include "StateText.h"
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -14,90 +14,8 @@ namespace
 constexpr juce::uint32 stateBlockMagic = 0x21324356;
 constexpr int headerSize = 8; // magic and length
 
-// Deepest element nesting a block's text may have. A saved state nests two levels (the
-// root and its PARAM elements); the limit leaves room for hand-written extras, and stops
-// text nested deep enough to exhaust the stack of JUCE's recursive XML parser (which
-// happens somewhere between ten and a hundred thousand levels) before it gets there.
-constexpr int deepestNesting = 16;
-
-// True when the text (up to `length` bytes or a zero byte) opens no more than `limit`
-// elements inside one another. Comments, CDATA sections, processing instructions,
-// declarations and quoted attribute values are stepped over as JUCE's parser steps over
-// them, so nothing inside them counts; the parser stops at the first error, so text that
-// is not well-formed can only count more levels than it gets, never fewer.
-bool nestsWithin (const char* text, int length, int limit)
-{
-    const char* const end = text + ::strnlen (text, (size_t) length);
-
-    const auto startsWith = [end] (const char* p, const char* prefix)
-    {
-        const auto n = std::strlen (prefix);
-        return (size_t) (end - p) >= n && std::memcmp (p, prefix, n) == 0;
-    };
-
-    const auto skipPast = [end, &startsWith] (const char* p, const char* terminator)
-    {
-        for (; p < end; ++p)
-            if (startsWith (p, terminator))
-                return p + std::strlen (terminator);
-
-        return end;
-    };
-
-    int depth = 0;
-
-    for (const char* p = text; p < end;)
-    {
-        if (*p != '<')
-            ++p;
-        else if (startsWith (p, "<!--"))
-            p = skipPast (p + 4, "-->");
-        else if (startsWith (p, "<![CDATA["))
-            p = skipPast (p + 9, "]]>");
-        else if (startsWith (p, "<?"))
-            p = skipPast (p + 2, "?>");
-        else if (startsWith (p, "<!"))
-            p = skipPast (p + 2, ">");
-        else if (startsWith (p, "</"))
-        {
-            depth = juce::jmax (0, depth - 1);
-            p = skipPast (p + 2, ">");
-        }
-        else
-        {
-            // A start tag: its name and attributes up to the '>' outside quotes.
-            char quote = 0;
-            bool empty = false;
-
-            for (++p; p < end; ++p)
-            {
-                if (quote != 0)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                {
-                    quote = *p;
-                }
-                else if (*p == '>')
-                {
-                    empty = p[-1] == '/';
-                    ++p;
-                    break;
-                }
-            }
-
-            if (! empty && ++depth > limit)
-                return false;
-        }
-    }
-
-    return true;
-}
-
-// The XML of a state block, as JUCE's getXmlFromBinary reads it, but refused before any
-// parsing when its text nests too deep; nullptr for a block that is not acceptable.
+// The XML of a state block, as JUCE's getXmlFromBinary reads it, but with its text checked
+// before JUCE parses it; nullptr for a block that is not acceptable.
 std::unique_ptr<juce::XmlElement> stateXml (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != stateBlockMagic)
@@ -109,12 +27,7 @@ std::unique_ptr<juce::XmlElement> stateXml (const void* data, int sizeInBytes)
         return {};
 
     const auto* text = static_cast<const char*> (data) + headerSize;
-    const int textSize = juce::jmin (sizeInBytes - headerSize, length);
-
-    if (! nestsWithin (text, textSize, deepestNesting))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, textSize));
+    return StateText::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - headerSize, length)));
 }
 
 // A usable value text: a decimal number and nothing else (blanks around it aside) whose
@@ -305,6 +218,12 @@ void KestrovaleAudioProcessor::setStateInformation (const void* data, int sizeIn
     // apvts writes a changed value into its tree through the undo manager, as an edit: on
     // its timer or at the next save. The exact values go in now, and the history is
     // emptied after them, so that a load never leaves anything to undo.
+    //
+    // Both touch the undo manager, which apvts's timer also does, on the message thread,
+    // holding apvts's lock; so both happen under that lock too. The lock is apvts's own
+    // and private: copyState writes the values under it, and replacing the state with the
+    // very tree it already holds changes nothing (the tree is not redirected, no parameter
+    // rebinds) but clears the history under it.
     apvts.copyState();
-    undoManager.clearUndoHistory();
+    apvts.replaceState (apvts.state);
 }

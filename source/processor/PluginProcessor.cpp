@@ -5,7 +5,7 @@ KestrovaleAudioProcessor::KestrovaleAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, juce::Identifier ("KESTROVALE_STATE"), createParameterLayout())
+      apvts (*this, &undoManager, juce::Identifier (stateType), createParameterLayout())
 {
 }
 

@@ -67,7 +67,10 @@ public:
     // Plain value of a parameter, looked up by ID at the moment of reading.
     float readParameter (const char* id) const { return apvts.getRawParameterValue (id)->load(); }
 
-    // Parameter state and its undo history.
+    // Parameter state and its undo history. The state tree's type is also the root tag of
+    // every saved block; loads compare with this name rather than reading the live tree,
+    // which the editor's A/B switch may be replacing on another thread.
+    static constexpr const char* stateType = "KESTROVALE_STATE";
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
 

@@ -204,7 +204,7 @@ void KestrovaleAudioProcessor::setStateInformation (const void* data, int sizeIn
     // Anything unacceptable is ignored silently; the state and the undo history stay as they were.
     const auto xml = stateXml (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    if (xml == nullptr || ! xml->hasTagName (stateType))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);

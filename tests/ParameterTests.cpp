@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "editor/Presets.h"
 #include "processor/FiniteParameter.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -201,6 +202,56 @@ TEST_F (ParameterFixture, DefaultsInNormalisedForm)
 
     for (auto [id, normalised] : cases)
         EXPECT_NEAR (parameter (id).getDefaultValue(), normalised, 1e-4f) << id;
+}
+
+TEST_F (ParameterFixture, APlainValueThatWentThroughItsParameterOnceComesBackUnchanged)
+{
+    // Everything that passes a value through a parameter (the state tree and its undo
+    // history, the sliders, a state load) sees a change nobody made if the value moves on
+    // its way plain -> normalised -> plain. The values a parameter meets: its bounds, its
+    // default, the presets' values, the plain values of a host's normalised ones, and any.
+    juce::Random random (0x5ab1e);
+
+    for (const auto& spec : Parameters::table)
+    {
+        if (spec.kind != Parameters::Kind::floating)
+            continue;
+
+        SCOPED_TRACE (spec.id);
+        auto& p = parameter (spec.id);
+        const auto roundTrip = [&p] (float plain) { return p.convertFrom0to1 (p.convertTo0to1 (plain)); };
+
+        std::vector<float> plainValues { spec.min, spec.max, spec.defaultValue, processor.readParameter (spec.id),
+                                         std::nextafter (spec.min, spec.max), std::nextafter (spec.max, spec.min) };
+
+        for (const auto& preset : Presets::presets)
+            for (int i = 0; i < preset.numValues; ++i)
+                if (juce::String (preset.values[(size_t) i].paramId) == spec.id)
+                    plainValues.push_back (preset.values[(size_t) i].value);
+
+        for (int i = 0; i < 2000; ++i)
+            plainValues.push_back (juce::jmap (random.nextFloat(), spec.min, spec.max));
+
+        for (const float plain : plainValues)
+        {
+            const float once = roundTrip (plain);
+            ASSERT_EQ (roundTrip (once), once) << juce::String (plain, 9) << " came back as " << juce::String (once, 9)
+                                               << ", then as " << juce::String (roundTrip (once), 9);
+            ASSERT_NEAR (once, plain, (spec.max - spec.min) * 1.0e-6f);
+        }
+
+        // A host's normalised value: the parameter's plain value is the one it maps to, and
+        // apvts reads that same value back through the normalised form.
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float normalised = random.nextFloat();
+            const float plain = p.convertFrom0to1 (normalised);
+            ASSERT_EQ (roundTrip (plain), plain) << "normalised " << juce::String (normalised, 9);
+
+            p.setValueNotifyingHost (normalised);
+            ASSERT_EQ (processor.readParameter (spec.id), plain) << "normalised " << juce::String (normalised, 9);
+        }
+    }
 }
 
 TEST_F (ParameterFixture, ValuesThatAreNotFiniteNumbersLeaveEveryParameterAsItWas)

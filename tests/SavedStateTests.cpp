@@ -52,6 +52,7 @@ std::vector<float> allValues (KestrovaleAudioProcessor& p)
     return values;
 }
 
+using testsupport::runStateTimer;
 using testsupport::setPlainValue;
 
 // A change made as an undoable transaction on the state tree, as the editor's preset load
@@ -187,15 +188,6 @@ TEST_F (SavedStateFixture, AcceptedLoadsClearTheUndoHistory)
 
 namespace
 {
-// The work of apvts's timer, done now: it writes every value changed since its last run
-// into the state tree, through the undo manager, as it does on the message thread several
-// times a second. (apvts is a timer privately; a C-style cast reaches the base.)
-void runStateTimer (KestrovaleAudioProcessor& p)
-{
-    auto& timer = (juce::Timer&) p.apvts;
-    timer.timerCallback();
-}
-
 // The saved block's text, one "PARAM" per element, for failure messages.
 juce::String savedText (const juce::MemoryBlock& block)
 {

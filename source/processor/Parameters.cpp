@@ -1,6 +1,7 @@
 #include "Parameters.h"
 #include "FiniteParameter.h"
 #include "PluginProcessor.h"
+#include "StableRange.h"
 
 #include <cstring>
 
@@ -98,6 +99,7 @@ const Spec* find (const char* id)
 namespace
 {
 // Skew that puts `centre` at the middle of the travel; a centre of exactly 1 means linear.
+// The range returns every plain value it makes unchanged from a round trip (StableRange.h).
 std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, const char* name,
                                                                float min, float max, float defaultValue,
                                                                float centre)
@@ -108,10 +110,15 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, c
         c = (min + max) * 0.5f;
 
     const float skew = std::log (0.5f) / std::log ((c - min) / (max - min));
+    const juce::NormalisableRange<float> mapping (min, max, 0.0f, skew);
+
+    // The default as the mapping has always given it back through its normalised form, the
+    // value a fresh parameter starts at (earlySize's 1.0 is 1.00000012). The stable range
+    // returns it unchanged, so a reset to the default lands there again.
+    const float startValue = mapping.convertFrom0to1 (mapping.convertTo0to1 (defaultValue));
 
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (min, max, 0.0f, skew),
-                                                        defaultValue);
+                                                        StableRange::make (mapping), startValue);
 }
 
 std::unique_ptr<juce::AudioParameterBool> makeBoolParameter (const char* id, const char* name, bool defaultValue)

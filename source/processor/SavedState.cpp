@@ -55,10 +55,8 @@ bool hasUsableValue (const juce::ValueTree& element)
     return element.hasProperty ("value") && isFiniteNumber (element.getProperty ("value").toString());
 }
 
-using ExactValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
-
 // Makes a loaded tree bind every parameter to exactly one PARAM element holding a finite
-// value, and returns the value each float parameter is to take.
+// value.
 //
 // apvts binds a parameter to the last child that carries its ID, whatever the child's
 // type, and gives it its default when that child has no value; such a default is never
@@ -74,7 +72,7 @@ using ExactValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
 //   after the tree's own (the tree would otherwise hand it back its default).
 // Elements of unknown IDs stay as they are; a block this processor saved comes through
 // unchanged.
-ExactValues bindEveryParameter (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
+void bindEveryParameter (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
 {
     struct Binding
     {
@@ -122,8 +120,6 @@ ExactValues bindEveryParameter (juce::ValueTree& state, juce::AudioProcessorValu
     for (auto& child : movedToEnd)
         state.appendChild (child, nullptr);
 
-    ExactValues exactValues;
-
     for (size_t row = 0; row < bindings.size(); ++row)
     {
         const auto& spec = Parameters::table[row];
@@ -145,49 +141,7 @@ ExactValues bindEveryParameter (juce::ValueTree& state, juce::AudioProcessorValu
             value = parameter->convertFrom0to1 (parameter->getDefaultValue());
             element.setProperty ("value", value, nullptr);
         }
-
-        if (spec.kind == Parameters::Kind::floating)
-            exactValues.emplace_back (parameter, value);
     }
-
-    return exactValues;
-}
-
-// JUCE rebinds a parameter to a loaded value through its normalised form and back, and on
-// a skewed range that round trip can land a step or two of float precision away from the
-// value stored (earlySize's default 1.0 comes back as 1.0000001). Every value this
-// processor writes is the plain value of some normalised one; this finds that one near
-// the first guess and sets it, so a block loads to exactly its values and saves to the
-// same bytes again. A value no normalised one reaches (text written by hand) keeps what
-// JUCE made of it.
-void restoreExactValue (juce::AudioProcessorValueTreeState& apvts, juce::RangedAudioParameter& parameter, float wanted)
-{
-    if (apvts.getRawParameterValue (parameter.paramID)->load() == wanted)
-        return;
-
-    // What apvts reads after the parameter was set to normalised n.
-    const auto readBack = [&parameter] (float n)
-    {
-        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (n)));
-    };
-
-    constexpr int stepsEachWay = 8;
-    const float guess = parameter.convertTo0to1 (wanted);
-
-    for (int step = 0; step <= stepsEachWay; ++step)
-        for (const float towards : { 2.0f, -1.0f })
-        {
-            float n = guess;
-
-            for (int i = 0; i < step; ++i)
-                n = std::nextafter (n, towards);
-
-            if (n >= 0.0f && n <= 1.0f && readBack (n) == wanted)
-            {
-                parameter.setValueNotifyingHost (n);
-                return;
-            }
-        }
 }
 } // namespace
 
@@ -208,12 +162,9 @@ void KestrovaleAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
-    const auto exactValues = bindEveryParameter (state, apvts);
+    bindEveryParameter (state, apvts);
 
     apvts.replaceState (state); // also clears the undo history
-
-    for (const auto& [parameter, value] : exactValues)
-        restoreExactValue (apvts, *parameter, value);
 
     // apvts writes a changed value into its tree through the undo manager, as an edit: on
     // its timer or at the next save. The exact values go in now, and the history is

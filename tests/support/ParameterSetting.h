@@ -1,7 +1,8 @@
 #pragma once
 
 // Sets a parameter of the processor to a plain value (in the units of its range), as a host
-// would: through the parameter object, normalised, notifying its listeners.
+// would: through the parameter object, normalised, notifying its listeners; and takes the
+// values over into the state tree as apvts's timer does.
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
@@ -13,5 +14,14 @@ inline void setPlainValue (KestrovaleAudioProcessor& p, const char* id, float pl
     auto* parameter = p.apvts.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// The work of apvts's timer, done now: it writes every value changed since its last run
+// into the state tree, through the undo manager, as it does on the message thread several
+// times a second. (apvts is a timer privately; a C-style cast reaches the base.)
+inline void runStateTimer (KestrovaleAudioProcessor& p)
+{
+    auto& timer = (juce::Timer&) p.apvts;
+    timer.timerCallback();
 }
 } // namespace testsupport

@@ -1,0 +1,290 @@
+// The undo history holds what the user did and nothing else: after every edit, preset load,
+// A/B switch, state load, undo or redo, and apvts's write-back of the values into its tree
+// that follows, each undo takes back exactly one of the user's transactions, each redo
+// restores one, and the values are exactly those of that point.
+#include <gtest/gtest.h>
+
+#include "processor/Parameters.h"
+#include "support/EditorRig.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Values = std::vector<float>;
+
+// A processor with its editor, as the user has it open.
+struct Session
+{
+    using Probe = KestrovaleEditorProbe;
+
+    KestrovaleAudioProcessor processor;
+    std::unique_ptr<KestrovaleAudioProcessorEditor> editor = std::make_unique<KestrovaleAudioProcessorEditor> (processor);
+
+    Values values() const
+    {
+        Values all;
+
+        for (auto* parameter : processor.getParameters())
+            all.push_back (processor.apvts.getRawParameterValue (
+                               dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID())->load());
+
+        return all;
+    }
+
+    int undoCount() const { return processor.undoManager.getUndoDescriptions().size(); }
+    int redoCount() const { return processor.undoManager.getRedoDescriptions().size(); }
+
+    // What the message thread does between two actions of the user: deliver what is
+    // queued (attachment updates, timers that are due) and let apvts write the values
+    // that changed into its tree.
+    void settle()
+    {
+        testsupport::dispatchPendingMessages();
+        testsupport::runStateTimer (processor);
+    }
+
+    juce::Slider& knobSlider (const juce::String& paramId)
+    {
+        for (auto& knob : Probe::knobs (*editor))
+            if (knob->paramId == paramId)
+                return knob->slider;
+
+        ADD_FAILURE() << "no knob for " << paramId;
+        return Probe::knobs (*editor).front()->slider;
+    }
+
+    // A drag on a knob as the slider reports it to its attachment: drag start, a few values
+    // on the way to the proportion `to` of its travel, drag end.
+    void dragKnob (juce::Slider& slider, double to)
+    {
+        const juce::Slider::ScopedDragNotification drag (slider);
+        const double from = slider.valueToProportionOfLength (slider.getValue());
+
+        for (int step = 1; step <= 3; ++step)
+            slider.setValue (slider.proportionOfLengthToValue (from + (to - from) * step / 3.0), juce::sendNotificationSync);
+    }
+
+    void choosePreset (int id)
+    {
+        auto& box = Probe::presetBox (*editor);
+        box.setSelectedId (0, juce::dontSendNotification);
+        box.setSelectedId (id, juce::sendNotificationSync);
+    }
+
+    void clickUndo() { testsupport::EditorRig::click (Probe::undoButton (*editor)); }
+};
+
+// Equal to the last bit; otherwise the first parameter that differs.
+testing::AssertionResult sameValues (const Values& actual, const Values& expected)
+{
+    for (size_t i = 0; i < std::min (actual.size(), expected.size()); ++i)
+        if (actual[i] != expected[i])
+            return testing::AssertionFailure() << Parameters::table[i].id << " is " << juce::String (actual[i], 9)
+                                               << ", not " << juce::String (expected[i], 9);
+
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << actual.size() << " values, not " << expected.size();
+
+    return testing::AssertionSuccess();
+}
+
+// The history after each step in turn, and once more after each of two later write-backs
+// (the timer keeps running): the values exactly those of that point, and the number of
+// transactions left to undo and to redo.
+testing::AssertionResult editLoadUndoAndRedo (const char* knob, int preset)
+{
+    Session session;
+    session.settle();
+    const auto fresh = session.values();
+
+    session.dragKnob (session.knobSlider (knob), 0.8);
+    session.settle();
+    const auto dragged = session.values();
+
+    session.choosePreset (preset);
+    session.settle();
+    const auto loaded = session.values();
+
+    if (dragged == fresh || loaded == dragged)
+        return testing::AssertionFailure() << "the drag or the load changed nothing";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const Values& expected;
+        int undos, redos;
+    };
+
+    const Step steps[] {
+        { "the load", [] {}, loaded, 2, 0 },
+        { "first undo", [&] { session.clickUndo(); }, dragged, 1, 1 },
+        { "second undo", [&] { session.clickUndo(); }, fresh, 0, 2 },
+        { "first redo", [&] { session.processor.undoManager.redo(); }, dragged, 1, 1 },
+        { "second redo", [&] { session.processor.undoManager.redo(); }, loaded, 2, 0 },
+        { "undo once more", [&] { session.clickUndo(); }, dragged, 1, 1 },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            if (auto same = sameValues (session.values(), step.expected); ! same)
+                return same << " after " << step.what << " (write-back " << pass << ")";
+
+            if (session.undoCount() != step.undos || session.redoCount() != step.redos)
+                return testing::AssertionFailure()
+                       << "after " << step.what << " (write-back " << pass << "): " << session.undoCount()
+                       << " transactions to undo and " << session.redoCount() << " to redo, not " << step.undos
+                       << " and " << step.redos;
+
+            session.settle();
+        }
+    }
+
+    return testing::AssertionSuccess();
+}
+} // namespace
+
+//==============================================================================
+// Drag a knob, load a preset, then undo twice and redo twice, the values written back
+// after every step: two transactions, taken back and restored one by one. Every knob of
+// the table against every preset.
+TEST (UndoHistory, EditThenEachPresetThenUndoAndRedoStepOneTransactionEach)
+{
+    const char* const knobs[] { "decay", "roomSize", "earlySize", "directHpf", "mix" };
+
+    for (const auto* knob : knobs)
+        for (int preset = 1; preset <= 5; ++preset)
+            EXPECT_TRUE (editLoadUndoAndRedo (knob, preset)) << "drag " << knob << ", load preset " << preset;
+}
+
+//==============================================================================
+// Random sequences of the user's actions, held against a model of the history: each action
+// that changes a value is one transaction; undo and redo move through them; an A/B switch
+// or a state load starts the history afresh.
+TEST (UndoHistory, RandomActionsKeepTheHistoryToWhatTheUserDid)
+{
+    using Probe = KestrovaleEditorProbe;
+    Session session;
+    session.settle();
+    juce::Random random (0x0bd0);
+
+    // The model: the values after each transaction since the history began (the first
+    // entry is where it began), the position in it, and the two A/B slots.
+    std::vector<Values> history { session.values() };
+    size_t position = 0;
+    Values slots[2] { session.values(), session.values() };
+    int live = 0;
+    juce::MemoryBlock savedBlock;
+    Values savedValues;
+
+    enum Action { knob, toggle, preset, undo, redo, abSwitch, copy, save, load };
+    const char* const names[] { "knob", "toggle", "preset", "undo", "redo", "A/B", "copy", "save", "load" };
+
+    // Drawn from this deck: mostly edits, undo and redo, so that the history grows deep and
+    // gets walked back and forth; now and then a switch or a load starts it afresh.
+    const Action deck[] { knob, knob, knob, knob, toggle, toggle, preset, preset, preset, undo, undo, undo, undo,
+                          redo, redo, redo, abSwitch, copy, save, load };
+
+    const auto startAfresh = [&] (const Values& values)
+    {
+        history.assign (1, values);
+        position = 0;
+    };
+
+    for (int step = 0; step < 600; ++step)
+    {
+        auto action = deck[(size_t) random.nextInt ((int) std::size (deck))];
+
+        if (action == load && savedBlock.isEmpty())
+            action = save;
+
+        SCOPED_TRACE ("step " + juce::String (step) + ": " + names[action]);
+        const auto before = session.values();
+
+        switch (action)
+        {
+            case knob:
+            {
+                auto& knobs = Probe::knobs (*session.editor);
+                session.dragKnob (knobs[(size_t) random.nextInt ((int) knobs.size())]->slider, random.nextDouble());
+                break;
+            }
+            case toggle:
+            {
+                auto& toggles = Probe::toggles (*session.editor);
+                testsupport::EditorRig::click (toggles[(size_t) random.nextInt ((int) toggles.size())]->button);
+                break;
+            }
+            case preset: session.choosePreset (1 + random.nextInt (5)); break;
+            case undo: session.clickUndo(); break;
+            case redo: session.processor.undoManager.redo(); break;
+            case abSwitch: Probe::toggleAB (*session.editor); break;
+            case copy: Probe::copyToOtherSlot (*session.editor); break;
+            case save:
+                session.processor.getStateInformation (savedBlock);
+                savedValues = before;
+                break;
+            case load: session.processor.setStateInformation (savedBlock.getData(), (int) savedBlock.getSize()); break;
+        }
+
+        session.settle();
+        const auto after = session.values();
+
+        switch (action)
+        {
+            case knob:
+            case toggle:
+            case preset:
+                if (after != before)
+                {
+                    history.resize (position + 1);
+                    history.push_back (after);
+                    ++position;
+                }
+                break;
+            case undo:
+                if (position > 0)
+                    --position;
+
+                ASSERT_TRUE (sameValues (after, history[position]));
+                break;
+            case redo:
+                if (position + 1 < history.size())
+                    ++position;
+
+                ASSERT_TRUE (sameValues (after, history[position]));
+                break;
+            case abSwitch:
+                slots[live] = before;
+                live = 1 - live;
+                ASSERT_TRUE (sameValues (after, slots[live]));
+                startAfresh (after);
+                break;
+            case copy:
+                slots[1 - live] = before;
+                ASSERT_TRUE (sameValues (after, before));
+                break;
+            case save: ASSERT_TRUE (sameValues (after, before)); break;
+            case load:
+                ASSERT_TRUE (sameValues (after, savedValues));
+                startAfresh (after);
+                break;
+        }
+
+        ASSERT_EQ (session.undoCount(), (int) position);
+        ASSERT_EQ (session.redoCount(), (int) (history.size() - 1 - position));
+
+        // The timer keeps running: a second write-back finds nothing left to write.
+        session.settle();
+        ASSERT_TRUE (sameValues (session.values(), after));
+        ASSERT_EQ (session.undoCount(), (int) position);
+    }
+}

@@ -143,7 +143,9 @@ TEST_F (ParameterFixture, EveryParameterIsAsPublished)
             {
                 auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p->getWrapped());
                 ASSERT_NE (f, nullptr);
-                EXPECT_EQ (f->get(), row.defaultValue);
+                // The plain value the range's mapping reaches nearest the published default
+                // (a skewed mapping in float reaches some decimals only to within a step).
+                EXPECT_FLOAT_EQ (f->get(), row.defaultValue);
                 EXPECT_EQ (range.interval, 0.0f);
                 EXPECT_FALSE (range.symmetricSkew);
                 EXPECT_NEAR (range.skew, row.skew, skewTolerance);

@@ -34,12 +34,7 @@ struct PointerTest : testsupport::EditorRig
 {
     juce::MouseEvent eventAt (juce::Point<float> position, juce::Point<float> downPosition) const
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, editor.get(), editor.get(), now,
-                 downPosition, now, 1, position != downPosition };
+        return mouseEventAt (*editor, position, downPosition);
     }
 
     void press (juce::Point<float> p)                     { editor->mouseDown (eventAt (p, p)); }

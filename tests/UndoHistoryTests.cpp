@@ -4,6 +4,7 @@
 // restores one, and the values are exactly those of that point.
 #include <gtest/gtest.h>
 
+#include "editor/EditorLayout.h"
 #include "processor/Parameters.h"
 #include "support/EditorRig.h"
 
@@ -76,6 +77,25 @@ struct Session
     }
 
     void clickUndo() { testsupport::EditorRig::click (Probe::undoButton (*editor)); }
+
+    // A click on one of the buttons that set a parameter from code: Guard manual, the room
+    // pattern and space type steppers, a modulation target.
+    void clickCyclingButton (int which)
+    {
+        juce::Button* const buttons[] { &Probe::manualButton (*editor), &Probe::erPatternButton (*editor),
+                                        &Probe::spacePrevButton (*editor), &Probe::spaceNextButton (*editor),
+                                        &Probe::modTargetButtons (*editor)[(size_t) which % Probe::modTargetButtons (*editor).size()] };
+        testsupport::EditorRig::click (*buttons[(size_t) which % std::size (buttons)]);
+    }
+
+    // A press in the XY pad (the editor at its design size) and a drag to another point.
+    void pressAndDragInPad (juce::Point<float> from, juce::Point<float> to)
+    {
+        editor->mouseDown (testsupport::EditorRig::mouseEventAt (*editor, from, from));
+        editor->mouseDrag (testsupport::EditorRig::mouseEventAt (*editor, (from + to) * 0.5f, from));
+        editor->mouseDrag (testsupport::EditorRig::mouseEventAt (*editor, to, from));
+        editor->mouseUp (testsupport::EditorRig::mouseEventAt (*editor, to, from));
+    }
 };
 
 // Equal to the last bit; otherwise the first parameter that differs.
@@ -185,13 +205,14 @@ TEST (UndoHistory, RandomActionsKeepTheHistoryToWhatTheUserDid)
     juce::MemoryBlock savedBlock;
     Values savedValues;
 
-    enum Action { knob, toggle, preset, undo, redo, abSwitch, copy, save, load };
-    const char* const names[] { "knob", "toggle", "preset", "undo", "redo", "A/B", "copy", "save", "load" };
+    enum Action { knob, toggle, cycle, pad, preset, undo, redo, abSwitch, copy, save, load };
+    const char* const names[] { "knob", "toggle", "cycling button", "pad drag", "preset", "undo", "redo", "A/B",
+                                "copy", "save", "load" };
 
     // Drawn from this deck: mostly edits, undo and redo, so that the history grows deep and
     // gets walked back and forth; now and then a switch or a load starts it afresh.
-    const Action deck[] { knob, knob, knob, knob, toggle, toggle, preset, preset, preset, undo, undo, undo, undo,
-                          redo, redo, redo, abSwitch, copy, save, load };
+    const Action deck[] { knob, knob, knob, knob, toggle, toggle, cycle, cycle, pad, pad, preset, preset, preset,
+                          undo, undo, undo, undo, redo, redo, redo, abSwitch, copy, save, load };
 
     const auto startAfresh = [&] (const Values& values)
     {
@@ -223,6 +244,19 @@ TEST (UndoHistory, RandomActionsKeepTheHistoryToWhatTheUserDid)
                 testsupport::EditorRig::click (toggles[(size_t) random.nextInt ((int) toggles.size())]->button);
                 break;
             }
+            case cycle: session.clickCyclingButton (random.nextInt (64)); break;
+            case pad:
+            {
+                // A point inside the pad, the editor being at its design size.
+                const auto point = [&random]
+                {
+                    constexpr auto padArea = EditorLayout::xyPad;
+                    return juce::Point<float> ((float) padArea.x + 2.0f + (float) (padArea.w - 4) * random.nextFloat(),
+                                               (float) padArea.y + 2.0f + (float) (padArea.h - 4) * random.nextFloat());
+                };
+                session.pressAndDragInPad (point(), point());
+                break;
+            }
             case preset: session.choosePreset (1 + random.nextInt (5)); break;
             case undo: session.clickUndo(); break;
             case redo: session.processor.undoManager.redo(); break;
@@ -242,6 +276,8 @@ TEST (UndoHistory, RandomActionsKeepTheHistoryToWhatTheUserDid)
         {
             case knob:
             case toggle:
+            case cycle:
+            case pad:
             case preset:
                 if (after != before)
                 {

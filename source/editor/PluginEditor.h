@@ -54,6 +54,10 @@ private:
     // Parameter changes from code: one complete change gesture per call (PointerInteraction.cpp)
     void setParameterValue (const char* paramId, float plainValue);
     void showAboutBox();
+    // Starts the undo transaction of one user action made through setParameterValue (a
+    // press with the drag that follows, a click on a cycling button), as the attachments
+    // start one for every knob drag and toggle click: one undo takes back that action only.
+    void beginUndoStep();
 
     //==============================================================================
     // Button and preset handlers (PresetsAndCompare.cpp)

@@ -55,7 +55,9 @@ constexpr const char* aboutCloseText = "Close";
 
 void KestrovaleAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
-    // A press sets the value under the pointer at once, exactly as a drag step would.
+    // A press sets the value under the pointer at once, exactly as a drag step would; the
+    // press and its drag are one step to undo.
+    beginUndoStep();
     mouseDrag (event);
 }
 
@@ -128,6 +130,11 @@ void KestrovaleAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)
 
     if (scale.toPixels (EditorLayout::titleBox).contains (hitPixel (event.getEventRelativeTo (this).position)))
         showAboutBox();
+}
+
+void KestrovaleAudioProcessorEditor::beginUndoStep()
+{
+    audioProcessor.undoManager.beginNewTransaction();
 }
 
 void KestrovaleAudioProcessorEditor::setParameterValue (const char* paramId, float plainValue)

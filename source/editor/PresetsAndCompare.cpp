@@ -115,22 +115,26 @@ void KestrovaleAudioProcessorEditor::undoLastTransaction()
 
 void KestrovaleAudioProcessorEditor::switchGuardToManual()
 {
+    beginUndoStep();
     setParameterValue ("guardAuto", 0.0f);
 }
 
 void KestrovaleAudioProcessorEditor::stepErPattern()
 {
+    beginUndoStep();
     const int pattern = juce::roundToInt (audioProcessor.readParameter ("erPattern"));
     setParameterValue ("erPattern", (float) ((pattern + 1) % numChoices ("erPattern")));
 }
 
 void KestrovaleAudioProcessorEditor::stepSpaceType (int offset)
 {
+    beginUndoStep();
     const int type = juce::roundToInt (audioProcessor.readParameter ("spaceType"));
     setParameterValue ("spaceType", (float) ((type + offset) % numChoices ("spaceType")));
 }
 
 void KestrovaleAudioProcessorEditor::selectModTarget (int index)
 {
+    beginUndoStep();
     setParameterValue ("modTarget", (float) index);
 }

@@ -76,5 +76,18 @@ struct EditorRig : ::testing::Test
         button.triggerClick();
         dispatchPendingMessages();
     }
+
+    // A pointer event on the editor at `position` (editor pixels) of a press made at
+    // `downPosition`.
+    static juce::MouseEvent mouseEventAt (KestrovaleAudioProcessorEditor& editor, juce::Point<float> position,
+                                          juce::Point<float> downPosition)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &editor, &editor, now,
+                 downPosition, now, 1, position != downPosition };
+    }
 };
 } // namespace testsupport

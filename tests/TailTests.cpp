@@ -4,8 +4,10 @@
 // chain, a tail that dies away at the rate of a room made smaller while it sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "support/StageRig.h"
 
@@ -529,5 +531,162 @@ TEST (Tail, ARoomMadeSmallerMidTailDiesAwayAtItsOwnRateThenEndsInExactSilence)
         }
         EXPECT_LT (largestFallDb, largestFallPerBlockDb) << "the tail was cut short";
         EXPECT_LT (lastSoundingBlock, endBlock - blocksPerSecond / 2) << "the tail did not end in exact zeros";
+    }
+}
+
+namespace
+{
+// With the input silent and the settings left alone, the chain's output ends in exact zeros
+// (a host can then see the effect as silent) within this many seconds of the input's end,
+// at rates of 8 kHz and above. The largest room at the longest decay falls for about 17 s
+// before only the reverb's residue is left; the pre-delays, the early line and a block of
+// 4096 add about a second.
+constexpr double exactZerosWithinSeconds = 20.0;
+
+// Below 8 kHz the smallest phase rotation can take longer: its all-pass rings on at half
+// the sample rate, falling by its coefficient a per sample, and it is let go only once the
+// reverb it feeds has been cleared. From full scale down to the largest input the reverb
+// no longer takes in, that takes at most this many samples at the rotation just above the
+// smallest, 0.0101 degrees: k = 0.0101 / 180, a = (1 - k) / (1 + k).
+const double longestRingSamples = std::log ((double) ReverbEngine::largestLostInput)
+                                  / std::log ((1.0 - 0.0101 / 180.0) / (1.0 + 0.0101 / 180.0));
+
+// Exact zeros held this long stay: no line of the chain holds a sample longer (the early
+// line and the tail pre-delay hold half a second each).
+constexpr double heldZerosSeconds = 1.5;
+
+struct SilenceCase
+{
+    const char* name;
+    double rate;
+    int blockSize;
+    std::vector<Setting> settings;
+    double withinSeconds = exactZerosWithinSeconds;
+};
+
+// Runs one second of noise at +-amplitude through the whole chain, then silence, and
+// returns the seconds from the input's end to the first of heldZerosSeconds of exact zeros
+// in both output channels; -1 when no such run starts within the case's bound.
+double secondsToExactZeros (const SilenceCase& c, float amplitude = 0.5f)
+{
+    Processor p;
+
+    for (const auto& s : c.settings)
+        setPlainValue (p, s.id, s.value);
+
+    p.prepareToPlay (c.rate, c.blockSize);
+
+    const auto inputSamples = (juce::int64) c.rate;
+    const auto lastStart = inputSamples + (juce::int64) (c.withinSeconds * c.rate);
+    const auto heldSamples = (juce::int64) (heldZerosSeconds * c.rate);
+    juce::AudioBuffer<float> block (2, c.blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (17);
+    juce::int64 zerosFrom = 0; // first sample of the current run of exact zeros
+
+    for (juce::int64 start = 0;; start += c.blockSize)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.blockSize; ++i)
+                block.setSample (ch, i, start + i < inputSamples ? amplitude * (2.0f * random.nextFloat() - 1.0f) : 0.0f);
+
+        p.processBlock (block, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.blockSize; ++i)
+                if (block.getSample (ch, i) != 0.0f)
+                    zerosFrom = std::max (zerosFrom, start + i + 1);
+
+        const auto end = start + c.blockSize;
+
+        if (zerosFrom > lastStart)
+            return -1.0;
+
+        if (end - std::max (zerosFrom, inputSamples) >= heldSamples)
+            return (double) (std::max (zerosFrom, inputSamples) - inputSamples) / c.rate;
+
+        if (end > lastStart + heldSamples)
+            return -1.0;
+    }
+}
+
+// Every setting of the largest, longest room with the longest pre-delays, and some more.
+std::vector<Setting> largestRoom (std::initializer_list<Setting> more = {})
+{
+    std::vector<Setting> settings { { "roomSize", 1.0f }, { "spaceType", 3.0f }, { "globalDecay", 8.0f }, { "decay", 8.0f },
+                                    { "density", 1.0f }, { "y", 0.0f }, { "globalPredelay", 150.0f }, { "earlyPredelay", 80.0f },
+                                    { "earlySize", 2.0f }, { "earlyLevel", 12.0f }, { "tailLevel", 12.0f }, { "output", 12.0f } };
+    settings.insert (settings.end(), more);
+    return settings;
+}
+} // namespace
+
+TEST (Tail, OutputEndsInExactZerosAtEverySettingAndRate)
+{
+    // One second of noise, then silence: filter states that freeze just above zero (one-pole
+    // low-passes under flush-to-zero), a phase rotation ringing on at half the sample rate,
+    // and a reverb that is never cleared while either still reaches it would each keep the
+    // output above zero for ever, or for minutes.
+    const SilenceCase cases[] {
+        { "48 kHz, Guard Auto off", 48000.0, 512, { { "guardAuto", 0.0f } } },
+        { "96 kHz, Depth Y 1, Early Level +12 dB", 96000.0, 512, { { "y", 1.0f }, { "earlyLevel", 12.0f } } },
+        { "192 kHz, Depth Y 1, Early Level +12 dB, Global Size 1, Character 1", 192000.0, 512,
+          { { "y", 1.0f }, { "earlyLevel", 12.0f }, { "roomSize", 1.0f }, { "character", 1.0f } } },
+        { "22.05 kHz, Phase Rotation just above the smallest", 22050.0, 512, { { "phaseOffset", 0.0101f } } },
+        { "22.05 kHz, the same rotation after saturation, loudest levels, largest room", 22050.0, 4096,
+          largestRoom ({ { "phaseOffset", 0.0101f }, { "saturation", 1.0f }, { "directLevel", 12.0f } }) },
+        { "highest rate, defaults", 1309441.0, 512, {} },
+        { "48 kHz, largest room, blocks of 4096", 48000.0, 4096, largestRoom() },
+        { "44.1 kHz, largest room, Guard on its widest band at full strength", 44100.0, 4096,
+          largestRoom ({ { "guardAuto", 0.0f }, { "guardLow", 20.0f }, { "protectLows", 0.0f }, { "guardCorrection", 1.0f } }) },
+        { "192 kHz, largest room, Depth Y 1, Character 1", 192000.0, 1024, largestRoom ({ { "y", 1.0f }, { "character", 1.0f } }) },
+        { "8 kHz, largest room, the smallest rotation after saturation", 8000.0, 4096,
+          largestRoom ({ { "phaseOffset", 0.0101f }, { "saturation", 1.0f }, { "directLevel", 12.0f } }) },
+        { "196 Hz, largest room", 196.0, 64, largestRoom() },
+        // Blocks of 4096 last 21 s at 196 Hz: the states are snapped and the reverb is
+        // cleared between blocks, so the end can come up to two blocks later.
+        { "196 Hz, largest room, blocks of 4096", 196.0, 4096, largestRoom(), exactZerosWithinSeconds + 2.0 * 4096.0 / 196.0 },
+        { "196 Hz, the smallest rotation", 196.0, 512, { { "phaseOffset", 0.0101f } },
+          exactZerosWithinSeconds + longestRingSamples / 196.0 },
+        { "1 kHz, largest room, the smallest rotation after saturation", 1000.0, 64,
+          largestRoom ({ { "phaseOffset", 0.0101f }, { "saturation", 1.0f }, { "directLevel", 12.0f } }),
+          exactZerosWithinSeconds + longestRingSamples / 1000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double seconds = secondsToExactZeros (c);
+        EXPECT_GE (seconds, 0.0) << "not exact zeros within " << c.withinSeconds << " s of the input's end";
+    }
+}
+
+TEST (Tail, OutputEndsInExactZerosAtRandomSettings)
+{
+    // Every parameter but the bypass at a random value, at a random common rate and block
+    // size: the end still comes within the stated time.
+    constexpr double rates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+    juce::Random random (2604);
+
+    for (int run = 0; run < 8; ++run)
+    {
+        Processor reference;
+        SilenceCase c { "random", rates[random.nextInt ((int) std::size (rates))], 32 + random.nextInt (4096 - 32 + 1), {} };
+        std::vector<juce::String> ids;
+
+        for (auto* parameter : reference.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() != "bypass")
+                ids.push_back (ranged->getParameterID());
+
+        for (const auto& id : ids)
+            c.settings.push_back ({ id.toRawUTF8(), reference.apvts.getParameter (id)->convertFrom0to1 (random.nextFloat()) });
+
+        juce::String description;
+
+        for (const auto& s : c.settings)
+            description << s.id << " " << s.value << ", ";
+
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, blocks of " << c.blockSize << ": " << description);
+        EXPECT_GE (secondsToExactZeros (c), 0.0) << "not exact zeros within " << c.withinSeconds << " s of the input's end";
     }
 }

@@ -6,6 +6,7 @@
 #include "FilterLimits.h"
 #include "GainRamp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -98,6 +99,24 @@ inline void rotatePhase (float* samples, int numSamples, float a, float& x1, flo
 
     x1 = lastIn;
     y1 = lastOut;
+}
+
+// With silent input the all-pass rings on at half the sample rate, falling by a factor a
+// per sample. Just above the smallest rotation a is about 1e-4 below 1, and the ring takes
+// seconds (at the lowest rates minutes) to reach the bottom of the float range, keeping the
+// output from becoming exact zeros. Once its input is silent, its states lie within JUCE's
+// snap threshold (the one at which the state-variable filters are snapped after every
+// block) and the reverb, whose input it still reaches, has been cleared, nothing that it
+// could still change sounds: its states are then set to zero.
+inline bool isSilent (const float* samples, int numSamples)
+{
+    return std::all_of (samples, samples + numSamples, [] (float x) { return x == 0.0f; });
+}
+
+inline void snapRing (float& x1, float& y1)
+{
+    juce::dsp::util::snapToZero (x1);
+    juce::dsp::util::snapToZero (y1);
 }
 } // namespace
 
@@ -283,7 +302,11 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
 
         const float k = juce::jmin (std::abs (angle) / halfTurnDegrees, largestAllpassK);
         const float a = (1.0f - k) / (1.0f + k);
+        const bool silentInput = isSilent (samples[channel], numSamples);
         rotatePhase (samples[channel], numSamples, a, allpassX1[channel], allpassY1[channel]);
+
+        if (silentInput && reverbIsEmpty())
+            snapRing (allpassX1[channel], allpassY1[channel]);
     }
     else
     {

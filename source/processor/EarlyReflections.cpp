@@ -303,6 +303,9 @@ void KestrovaleAudioProcessor::processEarlyReflections (const BlockValues& block
         }
     }
 
+    for (auto& state : earlyDampState)
+        releaseStuckState (state, dampingCoefficient);
+
     earlyBuffer.applyGainRamp (0, numSamples, lastEarlyGain, earlyGain);
     lastEarlyGain = earlyGain;
 }

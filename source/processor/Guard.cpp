@@ -64,6 +64,8 @@ void KestrovaleAudioProcessor::applyGuard (juce::AudioBuffer<float>& buffer, con
 
     guardBandState[0] = lowState;
     guardBandState[1] = highState;
+    releaseStuckState (guardBandState[0], lowCoefficient);
+    releaseStuckState (guardBandState[1], highCoefficient);
 
     // The low-passes never recover from a value that is not a number: start them afresh.
     if (! std::isfinite (guardBandState[0]) || ! std::isfinite (guardBandState[1]))

@@ -193,6 +193,7 @@ private:
     // residue can be left in them (TailReverb.cpp); negative while the reverb is empty,
     // until sound arrives again.
     double reverbFallLeftDb = -1.0;
+    bool reverbIsEmpty() const noexcept { return reverbFallLeftDb < 0.0; }
 
     // Tests reach the internal state through this one door.
     friend struct KestrovaleProcessorProbe;

@@ -29,4 +29,16 @@ constexpr float feedbackPerRoomSize = 0.28f, feedbackOffset = 0.7f;
 
 // It glides to new settings over this time.
 constexpr double glideSeconds = 0.01;
+
+// Its loops round every value they store to a grid: they add 0.1 and take it away again
+// (their guard against denormals), which leaves multiples of the step of floats near 0.1.
+constexpr float loopGrid = 0x1p-27f;
+
+// It feeds its loops the sum of its two input channels scaled by this gain.
+constexpr float inputGain = 0.015f;
+
+// Input samples no larger than this never reach empty loops: the scaled sum of both
+// channels stays within a quarter of a grid step (half a step less room for the rounding
+// of the sum), and the loops round it away, so the engine's output stays exact zeros.
+constexpr float largestLostInput = loopGrid / 4.0f / (2.0f * inputGain);
 } // namespace ReverbEngine

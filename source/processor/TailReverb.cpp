@@ -24,20 +24,22 @@ constexpr std::array<float, numSpaceTypes> spaceDampingOffsets { 0.12f, 0.06f, 0
 // The reverb works on the left and right channels.
 constexpr int numTailChannels = 2;
 
-// juce::Reverb rounds its comb and all-pass states to a grid of 2^-27 (its add-and-subtract
-// of 0.1 against denormals), so when its input stops its loops do not die away: they settle
-// into small cycles on that grid, about -130 dBFS at the output, for ever. Once the loops,
-// with silent input, have fallen by as much as lies between the loudest state they can hold
-// and that grid, only that residue is left, and the reverb is cleared; the output is then
-// exact silence. The fall is added up block by block, each block at the room size it ran
-// with, so a room made smaller while a tail still sounds counts the time already passed at
-// the rate the tail really fell at, not at the new, faster one.
+// juce::Reverb rounds its comb and all-pass states to a grid (ReverbEngine::loopGrid, its
+// add-and-subtract of 0.1 against denormals), so when its input stops its loops do not die
+// away: they settle into small cycles on that grid, about -130 dBFS at the output, for ever.
+// Once the loops, with silent input, have fallen by as much as lies between the loudest
+// state they can hold and that grid, only that residue is left, and the reverb is cleared;
+// the output is then exact silence. Input too small to reach the loops counts as silent: at
+// most it tips their rounding on the grid, and once they are cleared it leaves them empty.
+// The fall is added up block by block, each block at the room size it ran with, so a room
+// made smaller while a tail still sounds counts the time already passed at the rate the
+// tail really fell at, not at the new, faster one.
 // The loops fall by the comb feedback on every pass through the longest comb, which takes
 // the same time at every rate. The reverb glides to a new room size, and while it does its
 // loops fall more slowly than the new size says; the fall to count starts that glide's
 // largest possible difference further out.
 constexpr double longestCombSeconds = (double) ReverbEngine::longestCombSamples / ReverbEngine::referenceRate;
-constexpr double residueRangeDb = 170.0; // from beyond full scale to below 2^-27
+constexpr double residueRangeDb = 170.0; // from beyond full scale to below the grid
 
 // dB by which the reverb's loops fall on one pass through its longest comb.
 double fallPerPassDb (float roomSize)
@@ -49,6 +51,15 @@ double fallPerPassDb (float roomSize)
 // residue can be left: the residue range, and what the glide can hold back at most (the
 // fall of its passes at the smallest room size, counted though the loops did not make it).
 const double fallToResidueDb = residueRangeDb + ReverbEngine::glideSeconds / longestCombSeconds * fallPerPassDb (0.0f);
+
+// The same for the sound of an input that peaked at `peak`: the loops hold it at most at
+// its level, so a quieter input leaves less to fall (the direct path's phase rotation can
+// ring on far below full scale for minutes at low rates). Input at full scale or above
+// needs the whole fall.
+double fallToResidueDbAfter (float peak)
+{
+    return fallToResidueDb + 20.0 * std::log10 (std::min (peak, 1.0f));
+}
 } // namespace
 
 void KestrovaleAudioProcessor::processTail (const BlockValues& block)
@@ -140,13 +151,19 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
 
     if (numSamples > 0) // an empty block has nothing to run through the reverb
     {
-        if (tailBuffer.getMagnitude (0, numSamples) > 0.0f)
+        // What the loops already hold falls on through this block; new input asks for the
+        // fall its own sound needs, counted from the block's end.
+        const float tailInputPeak = tailBuffer.getMagnitude (0, numSamples);
+        const double fallLeftDb = reverbFallLeftDb - (double) numSamples / (longestCombSeconds * sampleRate)
+                                                         * fallPerPassDb (reverbParameters.roomSize);
+
+        if (tailInputPeak > ReverbEngine::largestLostInput)
         {
-            reverbFallLeftDb = fallToResidueDb;
+            reverbFallLeftDb = std::max (fallLeftDb, fallToResidueDbAfter (tailInputPeak));
         }
         else if (reverbFallLeftDb >= 0.0)
         {
-            reverbFallLeftDb -= (double) numSamples / (longestCombSeconds * sampleRate) * fallPerPassDb (reverbParameters.roomSize);
+            reverbFallLeftDb = fallLeftDb;
 
             if (reverbFallLeftDb <= 0.0)
             {

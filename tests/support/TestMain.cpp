@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "TestSupport.h"
 
 namespace testsupport
@@ -35,6 +38,16 @@ int main (int argc, char** argv)
     juce::Logger::setCurrentLogger (&logger);
 
     const int result = RUN_ALL_TESTS();
+
+    // Under a clock running many times faster (tests/clock/clock-speed-test.sh), JUCE's
+    // shutdown gives each of its threads a timeout in that clock, a few real milliseconds,
+    // which a busy machine does not always meet; JUCE then kills the thread and the process
+    // aborts after every test has run. The results are in by then: such a run ends here.
+    if (std::getenv ("FAKETIME") != nullptr)
+    {
+        std::fflush (nullptr);
+        std::_Exit (result);
+    }
 
     juce::Logger::setCurrentLogger (nullptr);
     return result;

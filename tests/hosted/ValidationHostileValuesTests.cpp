@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "ValidationSupport.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -138,9 +139,17 @@ TEST (ValidationHostileValues, NonFiniteParameterValuesLeaveTheEffectAsIfTheyNev
         b->setValueNotifyingHost (finite);
         ASSERT_TRUE (pair.process (2));
 
-        // NaN on one of them only: it sounds exactly like the other.
-        a->setValueNotifyingHost (notANumber);
-        EXPECT_TRUE (pair.process (4)) << "NaN changed the sound or made it non-finite";
+        // NaN on one of them only: it sounds exactly like the other. The plug-in's JUCE
+        // hands the value to the open editor's attachments, which assert on NaN before the
+        // control can refuse it: as the host's controller sets it, and again as the next
+        // block carries it to the processor.
+        {
+            testsupport::ScopedAllowAssertions attachmentsSeeTheNaN;
+            a->setValueNotifyingHost (notANumber);
+            EXPECT_TRUE (pair.process (1)) << "NaN changed the sound or made it non-finite";
+        }
+
+        EXPECT_TRUE (pair.process (3)) << "NaN changed the sound or made it non-finite";
         EXPECT_TRUE (savedValuesFinite (*pair.a));
         EXPECT_TRUE (validation::pluginStateXml (*pair.a)->isEquivalentTo (validation::pluginStateXml (*pair.b).get(), false))
             << "the saved states differ";

@@ -134,10 +134,10 @@ TEST (ValidationState, StateSetFromABackgroundThreadWhileTheEditorIsOpen)
     std::atomic<bool> loaded { false };
     std::thread loader ([&]
     {
-        // JUCE's VST3 hosting asserts that state calls come from the message thread (as
-        // the VST3 rules ask), then takes the message-manager lock and goes on: that path
-        // is what this case exercises.
-        testsupport::ScopedAllowAssertions hostWarnsAboutTheThread;
+        // JUCE's VST3 hosting, and the plug-in's JUCE on its side, assert that state calls
+        // come from the message thread (as the VST3 rules ask); the host then takes the
+        // message-manager lock and goes on: that path is what this case exercises.
+        testsupport::ScopedAllowAssertions bothSidesWarnAboutTheThread;
         plugin->setStateInformation (toLoad.getData(), (int) toLoad.getSize());
         loaded = true;
     });

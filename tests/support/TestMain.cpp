@@ -18,7 +18,7 @@ class AssertionLogger final : public juce::Logger
 {
     void logMessage (const juce::String& message) override
     {
-        if (message.startsWith ("JUCE Assertion failure") && ! assertionsAllowed())
+        if (message.startsWith (assertionLineStart) && ! assertionsAllowed())
             ADD_FAILURE() << message;
     }
 };

@@ -5,7 +5,8 @@
 namespace testsupport
 {
 // JUCE assertions fail the running test, except while one of these is alive (for input
-// that is meant to be hostile, where JUCE itself asserts before rejecting it).
+// that is meant to be hostile, where JUCE itself asserts before rejecting it). In the
+// hosted tests this holds for the loaded plug-in's assertions too.
 struct ScopedAllowAssertions
 {
     ScopedAllowAssertions();
@@ -13,4 +14,7 @@ struct ScopedAllowAssertions
 };
 
 bool assertionsAllowed();
+
+// How JUCE begins the line it logs for an assertion.
+inline constexpr char assertionLineStart[] = "JUCE Assertion failure";
 } // namespace testsupport

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace
@@ -123,23 +122,17 @@ void bindEveryParameter (juce::ValueTree& state, juce::AudioProcessorValueTreeSt
     for (size_t row = 0; row < bindings.size(); ++row)
     {
         const auto& spec = Parameters::table[row];
-        auto* parameter = apvts.getParameter (spec.id);
-        float value = 0.0f;
 
         if (bindings[row].child < 0)
         {
-            value = apvts.getRawParameterValue (spec.id)->load();
+            const float value = apvts.getRawParameterValue (spec.id)->load();
             state.appendChild (juce::ValueTree ("PARAM", { { "id", spec.id }, { "value", value } }), nullptr);
         }
-        else if (auto element = children[(size_t) bindings[row].child]; hasUsableValue (element))
-        {
-            value = (float) element.getProperty ("value");
-        }
-        else
+        else if (auto element = children[(size_t) bindings[row].child]; ! hasUsableValue (element))
         {
             // The default as apvts gives it (a fresh processor holds the same).
-            value = parameter->convertFrom0to1 (parameter->getDefaultValue());
-            element.setProperty ("value", value, nullptr);
+            const auto* parameter = apvts.getParameter (spec.id);
+            element.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
         }
     }
 }

@@ -50,8 +50,12 @@ TEST (HostedPlugin, AssertionsInsideThePluginFailTheTestUnlessAllowed)
         EXPECT_TRUE (allowed.empty()) << allowed.front();
     }
 
+    // The NaN reaches the attachments once or twice, depending on whether their update
+    // arrives within the call: each assertion it gives is one failure, and nothing else is.
     const auto failures = failuresFromNaN();
-    ASSERT_EQ (failures.size(), 1u);
+    ASSERT_FALSE (failures.empty());
     const auto expectedStart = std::string (hosted::pluginAssertionFailure) + testsupport::assertionLineStart;
-    EXPECT_NE (failures[0].find (expectedStart), std::string::npos) << failures[0];
+
+    for (const auto& failure : failures)
+        EXPECT_NE (failure.find (expectedStart), std::string::npos) << failure;
 }

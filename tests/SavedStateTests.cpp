@@ -42,17 +42,9 @@ juce::MemoryBlock blockAround (const juce::String& xmlText, juce::uint32 magic =
     return out.getMemoryBlock();
 }
 
-std::vector<float> allValues (KestrovaleAudioProcessor& p)
-{
-    std::vector<float> values;
-
-    for (const auto& spec : Parameters::table)
-        values.push_back (p.readParameter (spec.id));
-
-    return values;
-}
 
 using testsupport::runStateTimer;
+using testsupport::allPlainValues;
 using testsupport::setPlainValue;
 
 // A change made as an undoable transaction on the state tree, as the editor's preset load
@@ -126,11 +118,11 @@ TEST_F (SavedStateFixture, RoundTripRestoresEveryValueAndTheBytes)
         param->setValueNotifyingHost (random.nextFloat());
 
     const auto saved = saveState (processor);
-    const auto values = allValues (processor);
+    const auto values = allPlainValues (processor);
 
     KestrovaleAudioProcessor other;
     loadState (other, saved);
-    EXPECT_EQ (allValues (other), values);
+    EXPECT_EQ (allPlainValues (other), values);
     EXPECT_EQ (saveState (other), saved);
 }
 
@@ -224,7 +216,7 @@ TEST_F (SavedStateFixture, LoadsLeaveNothingToUndoOnceTheValuesAreWrittenBack)
         ASSERT_FALSE (processor.undoManager.canUndo()) << "round " << round << ", after a save";
         runStateTimer (processor);
         ASSERT_FALSE (processor.undoManager.canUndo()) << "round " << round;
-        ASSERT_EQ (allValues (processor), allValues (source)) << "round " << round;
+        ASSERT_EQ (allPlainValues (processor), allPlainValues (source)) << "round " << round;
     }
 }
 
@@ -291,7 +283,7 @@ TEST_F (SavedStateFixture, EverySavedBlockHoldsOneValueForEachParameter)
         // And that block loads to the same values in another processor, and saves the same.
         KestrovaleAudioProcessor other;
         loadState (other, saved);
-        EXPECT_EQ (allValues (other), allValues (fresh));
+        EXPECT_EQ (allPlainValues (other), allPlainValues (fresh));
         EXPECT_EQ (saveState (other), saved);
     }
 }
@@ -631,7 +623,7 @@ struct Snapshot
 
 Snapshot snapshotOf (KestrovaleAudioProcessor& p)
 {
-    return { allValues (p), p.apvts.state.toXmlString(), p.undoManager.getUndoDescriptions() };
+    return { allPlainValues (p), p.apvts.state.toXmlString(), p.undoManager.getUndoDescriptions() };
 }
 
 // Loads each text into the fixture's processor, which holds values away from the defaults

@@ -25,16 +25,7 @@ struct Session
     KestrovaleAudioProcessor processor;
     std::unique_ptr<KestrovaleAudioProcessorEditor> editor = std::make_unique<KestrovaleAudioProcessorEditor> (processor);
 
-    Values values() const
-    {
-        Values all;
-
-        for (auto* parameter : processor.getParameters())
-            all.push_back (processor.apvts.getRawParameterValue (
-                               dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID())->load());
-
-        return all;
-    }
+    Values values() const { return testsupport::allPlainValues (processor); }
 
     int undoCount() const { return processor.undoManager.getUndoDescriptions().size(); }
     int redoCount() const { return processor.undoManager.getRedoDescriptions().size(); }

@@ -302,10 +302,10 @@ void KestrovaleAudioProcessor::processDirectPath (BlockValues& block)
 
         const float k = juce::jmin (std::abs (angle) / halfTurnDegrees, largestAllpassK);
         const float a = (1.0f - k) / (1.0f + k);
-        const bool silentInput = isSilent (samples[channel], numSamples);
+        const bool mayLetRingGo = reverbIsEmpty() && isSilent (samples[channel], numSamples);
         rotatePhase (samples[channel], numSamples, a, allpassX1[channel], allpassY1[channel]);
 
-        if (silentInput && reverbIsEmpty())
+        if (mayLetRingGo)
             snapRing (allpassX1[channel], allpassY1[channel]);
     }
     else

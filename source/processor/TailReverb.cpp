@@ -52,13 +52,12 @@ double fallPerPassDb (float roomSize)
 // fall of its passes at the smallest room size, counted though the loops did not make it).
 const double fallToResidueDb = residueRangeDb + ReverbEngine::glideSeconds / longestCombSeconds * fallPerPassDb (0.0f);
 
-// The same for the sound of an input that peaked at `peak`: the loops hold it at most at
-// its level, so a quieter input leaves less to fall (the direct path's phase rotation can
-// ring on far below full scale for minutes at low rates). Input at full scale or above
-// needs the whole fall.
+// The same for the sound of an input that peaked at `peak`, below full scale: the loops
+// hold it at most at its level, so a quieter input leaves less to fall (the direct path's
+// phase rotation can ring on far below full scale for minutes at low rates).
 double fallToResidueDbAfter (float peak)
 {
-    return fallToResidueDb + 20.0 * std::log10 (std::min (peak, 1.0f));
+    return fallToResidueDb + 20.0 * std::log10 (peak);
 }
 } // namespace
 
@@ -152,18 +151,26 @@ void KestrovaleAudioProcessor::processTail (const BlockValues& block)
     if (numSamples > 0) // an empty block has nothing to run through the reverb
     {
         // What the loops already hold falls on through this block; new input asks for the
-        // fall its own sound needs, counted from the block's end.
+        // fall its own sound needs, counted from the block's end. Input at full scale or
+        // above needs the whole fall, more than anything the loops can still hold.
         const float tailInputPeak = tailBuffer.getMagnitude (0, numSamples);
-        const double fallLeftDb = reverbFallLeftDb - (double) numSamples / (longestCombSeconds * sampleRate)
-                                                         * fallPerPassDb (reverbParameters.roomSize);
+        const auto fallLeftAfterBlockDb = [&]
+        {
+            return reverbFallLeftDb - (double) numSamples / (longestCombSeconds * sampleRate)
+                                          * fallPerPassDb (reverbParameters.roomSize);
+        };
 
-        if (tailInputPeak > ReverbEngine::largestLostInput)
+        if (tailInputPeak >= 1.0f)
         {
-            reverbFallLeftDb = std::max (fallLeftDb, fallToResidueDbAfter (tailInputPeak));
+            reverbFallLeftDb = fallToResidueDb;
         }
-        else if (reverbFallLeftDb >= 0.0)
+        else if (tailInputPeak > ReverbEngine::largestLostInput)
         {
-            reverbFallLeftDb = fallLeftDb;
+            reverbFallLeftDb = std::max (fallLeftAfterBlockDb(), fallToResidueDbAfter (tailInputPeak));
+        }
+        else if (! reverbIsEmpty())
+        {
+            reverbFallLeftDb = fallLeftAfterBlockDb();
 
             if (reverbFallLeftDb <= 0.0)
             {

@@ -1,11 +1,14 @@
 #pragma once
 
 // Sets a parameter of the processor to a plain value (in the units of its range), as a host
-// would: through the parameter object, normalised, notifying its listeners; and takes the
-// values over into the state tree as apvts's timer does.
+// would: through the parameter object, normalised, notifying its listeners; reads all of
+// them back; and takes the values over into the state tree as apvts's timer does.
 #include <gtest/gtest.h>
 
+#include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+
+#include <vector>
 
 namespace testsupport
 {
@@ -14,6 +17,17 @@ inline void setPlainValue (KestrovaleAudioProcessor& p, const char* id, float pl
     auto* parameter = p.apvts.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// Every parameter's plain value, in host order.
+inline std::vector<float> allPlainValues (const KestrovaleAudioProcessor& p)
+{
+    std::vector<float> values;
+
+    for (const auto& spec : Parameters::table)
+        values.push_back (p.readParameter (spec.id));
+
+    return values;
 }
 
 // The work of apvts's timer, done now: it writes every value changed since its last run

@@ -43,6 +43,26 @@ TEST (ProcessorBasics, FreshProcessorReportsItsIdentity)
     EXPECT_TRUE (p.getProgramName (0).isEmpty());
 }
 
+// The chain has no look-ahead: its output starts with its input, so a host must delay
+// nothing to line the track up. Any other latency would move the track that much early.
+TEST (ProcessorBasics, ReportsNoLatencyBeforeOrAfterAnyPreparation)
+{
+    KestrovaleAudioProcessor p;
+    EXPECT_EQ (p.getLatencySamples(), 0) << "fresh";
+
+    const std::pair<double, int> preparations[] { { 22050.0, 64 }, { 44100.0, 512 }, { 48000.0, 4096 },
+                                                  { 96000.0, 1 }, { 192000.0, 2048 }, { 0.0, 512 } };
+
+    for (const auto& [rate, block] : preparations)
+    {
+        p.prepareToPlay (rate, block);
+        EXPECT_EQ (p.getLatencySamples(), 0) << rate << " Hz, blocks of " << block;
+    }
+
+    p.releaseResources();
+    EXPECT_EQ (p.getLatencySamples(), 0) << "released";
+}
+
 TEST (ProcessorBasics, StateBeforeAnyPreparation)
 {
     KestrovaleAudioProcessor p;

@@ -7,6 +7,7 @@
 #include "editor/EditorLayout.h"
 #include "processor/Parameters.h"
 #include "support/EditorRig.h"
+#include "support/UndoHistoryModel.h"
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +17,7 @@
 namespace
 {
 using Values = std::vector<float>;
+using testsupport::sameValues;
 
 // A processor with its editor, as the user has it open.
 struct Session
@@ -88,20 +90,6 @@ struct Session
         editor->mouseUp (testsupport::EditorRig::mouseEventAt (*editor, to, from));
     }
 };
-
-// Equal to the last bit; otherwise the first parameter that differs.
-testing::AssertionResult sameValues (const Values& actual, const Values& expected)
-{
-    for (size_t i = 0; i < std::min (actual.size(), expected.size()); ++i)
-        if (actual[i] != expected[i])
-            return testing::AssertionFailure() << Parameters::table[i].id << " is " << juce::String (actual[i], 9)
-                                               << ", not " << juce::String (expected[i], 9);
-
-    if (actual.size() != expected.size())
-        return testing::AssertionFailure() << actual.size() << " values, not " << expected.size();
-
-    return testing::AssertionSuccess();
-}
 
 // The history after each step in turn, and once more after each of two later write-backs
 // (the timer keeps running): the values exactly those of that point, and the number of
@@ -187,14 +175,8 @@ TEST (UndoHistory, RandomActionsKeepTheHistoryToWhatTheUserDid)
     session.settle();
     juce::Random random (0x0bd0);
 
-    // The model: the values after each transaction since the history began (the first
-    // entry is where it began), the position in it, and the two A/B slots.
-    std::vector<Values> history { session.values() };
-    size_t position = 0;
-    Values slots[2] { session.values(), session.values() };
-    int live = 0;
+    testsupport::UndoHistoryModel model (session.values());
     juce::MemoryBlock savedBlock;
-    Values savedValues;
 
     enum Action { knob, toggle, cycle, pad, preset, undo, redo, abSwitch, copy, save, load };
     const char* const names[] { "knob", "toggle", "cycling button", "pad drag", "preset", "undo", "redo", "A/B",
@@ -204,12 +186,6 @@ TEST (UndoHistory, RandomActionsKeepTheHistoryToWhatTheUserDid)
     // gets walked back and forth; now and then a switch or a load starts it afresh.
     const Action deck[] { knob, knob, knob, knob, toggle, toggle, cycle, cycle, pad, pad, preset, preset, preset,
                           undo, undo, undo, undo, redo, redo, redo, abSwitch, copy, save, load };
-
-    const auto startAfresh = [&] (const Values& values)
-    {
-        history.assign (1, values);
-        position = 0;
-    };
 
     for (int step = 0; step < 600; ++step)
     {
@@ -253,65 +229,23 @@ TEST (UndoHistory, RandomActionsKeepTheHistoryToWhatTheUserDid)
             case redo: session.processor.undoManager.redo(); break;
             case abSwitch: Probe::toggleAB (*session.editor); break;
             case copy: Probe::copyToOtherSlot (*session.editor); break;
-            case save:
-                session.processor.getStateInformation (savedBlock);
-                savedValues = before;
-                break;
+            case save: session.processor.getStateInformation (savedBlock); break;
             case load: session.processor.setStateInformation (savedBlock.getData(), (int) savedBlock.getSize()); break;
         }
 
         session.settle();
         const auto after = session.values();
 
-        switch (action)
-        {
-            case knob:
-            case toggle:
-            case cycle:
-            case pad:
-            case preset:
-                if (after != before)
-                {
-                    history.resize (position + 1);
-                    history.push_back (after);
-                    ++position;
-                }
-                break;
-            case undo:
-                if (position > 0)
-                    --position;
-
-                ASSERT_TRUE (sameValues (after, history[position]));
-                break;
-            case redo:
-                if (position + 1 < history.size())
-                    ++position;
-
-                ASSERT_TRUE (sameValues (after, history[position]));
-                break;
-            case abSwitch:
-                slots[live] = before;
-                live = 1 - live;
-                ASSERT_TRUE (sameValues (after, slots[live]));
-                startAfresh (after);
-                break;
-            case copy:
-                slots[1 - live] = before;
-                ASSERT_TRUE (sameValues (after, before));
-                break;
-            case save: ASSERT_TRUE (sameValues (after, before)); break;
-            case load:
-                ASSERT_TRUE (sameValues (after, savedValues));
-                startAfresh (after);
-                break;
-        }
-
-        ASSERT_EQ (session.undoCount(), (int) position);
-        ASSERT_EQ (session.redoCount(), (int) (history.size() - 1 - position));
+        using Kind = testsupport::UndoHistoryModel::Kind;
+        const Kind kinds[] { Kind::edit, Kind::edit, Kind::edit, Kind::edit, Kind::edit, Kind::undo, Kind::redo,
+                             Kind::abSwitch, Kind::copy, Kind::save, Kind::load };
+        ASSERT_TRUE (model.apply (kinds[action], before, after));
+        ASSERT_EQ (session.undoCount(), model.undos());
+        ASSERT_EQ (session.redoCount(), model.redos());
 
         // The timer keeps running: a second write-back finds nothing left to write.
         session.settle();
         ASSERT_TRUE (sameValues (session.values(), after));
-        ASSERT_EQ (session.undoCount(), (int) position);
+        ASSERT_EQ (session.undoCount(), model.undos());
     }
 }

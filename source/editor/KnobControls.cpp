@@ -112,6 +112,10 @@ void KestrovaleAudioProcessorEditor::addKnob (const char* paramId, const char* c
     // After the attachment, which installs the parameter's own text functions.
     slider.textFromValueFunction = [id = knob->paramId] (double value) { return knobValueText (id, value); };
 
+    // The attachment begins a transaction at each drag start (a turn, a double-click reset, a
+    // typed value); the drag's values go into it when it ends.
+    slider.onDragEnd = [this] { commitPendingValues(); };
+
     addAndMakeVisible (slider);
     addAndMakeVisible (label);
     knobs.push_back (std::move (knob));
@@ -123,6 +127,7 @@ void KestrovaleAudioProcessorEditor::addToggle (const char* paramId, const char*
     toggle->button.setButtonText (caption);
     toggle->attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         audioProcessor.apvts, paramId, toggle->button);
+    toggle->button.onClick = [this] { commitPendingValues(); };   // after the attachment's transaction
 
     addAndMakeVisible (toggle->button);
     toggles.push_back (std::move (toggle));

@@ -110,6 +110,7 @@ KestrovaleAudioProcessorEditor::KestrovaleAudioProcessorEditor (KestrovaleAudioP
     bypassButton.setClickingTogglesState (true);
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         audioProcessor.apvts, "bypass", bypassButton);
+    bypassButton.onClick = [this] { commitPendingValues(); };   // after the attachment's transaction
 
     manualButton.onClick = [this] { switchGuardToManual(); };
     erPatternButton.onClick = [this] { stepErPattern(); };
@@ -122,6 +123,7 @@ KestrovaleAudioProcessorEditor::KestrovaleAudioProcessorEditor (KestrovaleAudioP
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider->setColour (juce::Slider::trackColourId, juce::Colour (guardSliderTrackColour));
         slider->setColour (juce::Slider::thumbColourId, juce::Colour (guardSliderThumbColour));
+        slider->onDragEnd = [this] { commitPendingValues(); };   // after the attachment's transaction
         addAndMakeVisible (*slider);
     }
 

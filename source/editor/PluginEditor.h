@@ -19,6 +19,7 @@
 //   KnobControls.cpp        addKnob, addToggle and the knob value texts
 //   EditorResized.cpp       resized (layout)
 //   PointerInteraction.cpp  the position views' dragging, setParameterValue, About box
+//   UndoSteps.cpp           how each user action becomes one undo transaction
 //   PeriodicUpdate.cpp      timerCallback (meters, button states, effective positions)
 //   PresetsAndCompare.cpp   presets, A/B compare, copy, undo and the cycling buttons
 //   EditorPaint.cpp         paint: the order of its sections, background, label patches
@@ -54,9 +55,16 @@ private:
     // Parameter changes from code: one complete change gesture per call (PointerInteraction.cpp)
     void setParameterValue (const char* paramId, float plainValue);
     void showAboutBox();
+
+    //==============================================================================
+    // Undo steps (UndoSteps.cpp)
+    // Writes the values the parameters hold, and apvts's tree does not yet, into the tree now,
+    // into the transaction that is open: called when an action ends and before an undo.
+    void commitPendingValues();
     // Starts the undo transaction of one user action made through setParameterValue (a
     // press with the drag that follows, a click on a cycling button), as the attachments
-    // start one for every knob drag and toggle click: one undo takes back that action only.
+    // start one for every knob drag and toggle click, after what is still pending has gone
+    // into the transaction before: one undo takes back that action only.
     void beginUndoStep();
 
     //==============================================================================

@@ -125,16 +125,14 @@ void KestrovaleAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void KestrovaleAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)
 {
+    // The press and its drag end here.
+    commitPendingValues();
+
     // Only the release counts, wherever the press began.
     const auto scale = Scale::forSize (getWidth(), getHeight());
 
     if (scale.toPixels (EditorLayout::titleBox).contains (hitPixel (event.getEventRelativeTo (this).position)))
         showAboutBox();
-}
-
-void KestrovaleAudioProcessorEditor::beginUndoStep()
-{
-    audioProcessor.undoManager.beginNewTransaction();
 }
 
 void KestrovaleAudioProcessorEditor::setParameterValue (const char* paramId, float plainValue)

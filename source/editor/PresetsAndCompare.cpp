@@ -30,8 +30,8 @@ void KestrovaleAudioProcessorEditor::loadPreset()
     if (id < firstPresetId)
         return;
 
-    auto& undoManager = audioProcessor.undoManager;
-    undoManager.beginNewTransaction (loadPresetTransactionName);
+    commitPendingValues();
+    audioProcessor.undoManager.beginNewTransaction (loadPresetTransactionName);
 
     if (id > lastPresetId)
         return;
@@ -51,10 +51,7 @@ void KestrovaleAudioProcessorEditor::loadPreset()
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value.value));   // snapped, then normalised
     }
 
-    // The state tree takes parameter values over on its own timer, which may run after a
-    // later transaction has begun; taking them over now keeps the whole load in this
-    // transaction, so one undo takes it back. The copy itself is not needed.
-    audioProcessor.apvts.copyState();
+    commitPendingValues();   // the whole load in this transaction
 }
 
 void KestrovaleAudioProcessorEditor::selectPreviousPreset()
@@ -110,6 +107,7 @@ void KestrovaleAudioProcessorEditor::copyToOtherSlot()
 
 void KestrovaleAudioProcessorEditor::undoLastTransaction()
 {
+    commitPendingValues();
     audioProcessor.undoManager.undo();
 }
 
@@ -117,6 +115,7 @@ void KestrovaleAudioProcessorEditor::switchGuardToManual()
 {
     beginUndoStep();
     setParameterValue ("guardAuto", 0.0f);
+    commitPendingValues();
 }
 
 void KestrovaleAudioProcessorEditor::stepErPattern()
@@ -124,6 +123,7 @@ void KestrovaleAudioProcessorEditor::stepErPattern()
     beginUndoStep();
     const int pattern = juce::roundToInt (audioProcessor.readParameter ("erPattern"));
     setParameterValue ("erPattern", (float) ((pattern + 1) % numChoices ("erPattern")));
+    commitPendingValues();
 }
 
 void KestrovaleAudioProcessorEditor::stepSpaceType (int offset)
@@ -131,10 +131,12 @@ void KestrovaleAudioProcessorEditor::stepSpaceType (int offset)
     beginUndoStep();
     const int type = juce::roundToInt (audioProcessor.readParameter ("spaceType"));
     setParameterValue ("spaceType", (float) ((type + offset) % numChoices ("spaceType")));
+    commitPendingValues();
 }
 
 void KestrovaleAudioProcessorEditor::selectModTarget (int index)
 {
     beginUndoStep();
     setParameterValue ("modTarget", (float) index);
+    commitPendingValues();
 }

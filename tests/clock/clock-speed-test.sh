@@ -9,11 +9,13 @@
 # The suites: the input activity (its fade counts wall-clock time since the last signal)
 # and preparation, which starts that clock; the editor's periodic update and painting,
 # which scale what they show by the activity (painting also holds the display lock for a
-# while on another thread); the pointer tests, whose events carry the time they were made.
+# while on another thread); the pointer tests, whose events carry the time they were made;
+# the undo history at a person's pace, whose gaps between actions and apvts's write-back
+# timer run on that clock.
 set -euo pipefail
 
 tests="${1:?usage: clock-speed-test.sh <Tests program>}"
-suites="InputStage.*:InputActivity.*:Preparation.*:PeriodicUpdateTest.*:Painting*.*:PointerTest.*"
+suites="InputStage.*:InputActivity.*:Preparation.*:PeriodicUpdateTest.*:Painting*.*:PointerTest.*:UndoAtAPersonsPace.*"
 speedups=(200 1000)
 
 [ -x "$tests" ] || { echo "clock-speed test: no program at $tests" >&2; exit 1; }

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "HostedPlugin.h"
+#include "ValidationRawVst3.h"
 
 TEST (HostedPlugin, DescriptionIsWhatADawLists)
 {
@@ -111,4 +112,38 @@ TEST (HostedPlugin, ProcessesAudio)
 
     EXPECT_GT (energy, 0.0f);
     plugin->releaseResources();
+}
+
+// The latency the bundle reports, read as a host reads it (the audio processor's own answer)
+// and as JUCE's hosting passes it on, before preparation and after preparing and processing
+// at each common rate: 0, since the effect's output starts with its input.
+TEST (HostedPlugin, ReportsNoLatencyAtAnyRate)
+{
+    auto plugin = hosted::createInstance();
+    ASSERT_NE (plugin, nullptr);
+    validation::RawAudioProcessor raw (*plugin);
+    ASSERT_TRUE (raw.isValid());
+    EXPECT_EQ (raw.latencySamples(), 0u) << "before preparation";
+
+    juce::MidiBuffer midi;
+
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        plugin->prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (11);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            plugin->processBlock (buffer, midi);
+        }
+
+        EXPECT_EQ (raw.latencySamples(), 0u) << rate << " Hz";
+        EXPECT_EQ (plugin->getLatencySamples(), 0) << rate << " Hz";
+        plugin->releaseResources();
+    }
 }

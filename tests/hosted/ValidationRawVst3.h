@@ -135,6 +135,9 @@ public:
         return processor->process (data);
     }
 
+    // The latency the plug-in itself reports to the host, in samples.
+    Steinberg::uint32 latencySamples() { return processor->getLatencySamples(); }
+
     // The speaker arrangement the plug-in itself reports for its main bus.
     Steinberg::Vst::SpeakerArrangement mainArrangement (bool isInput)
     {

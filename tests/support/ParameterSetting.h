@@ -8,6 +8,7 @@
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace testsupport
@@ -28,6 +29,20 @@ inline std::vector<float> allPlainValues (const KestrovaleAudioProcessor& p)
         values.push_back (p.readParameter (spec.id));
 
     return values;
+}
+
+// Equal to the last bit; otherwise the first parameter that differs.
+inline testing::AssertionResult sameValues (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    for (size_t i = 0; i < std::min (actual.size(), expected.size()); ++i)
+        if (actual[i] != expected[i])
+            return testing::AssertionFailure() << Parameters::table[i].id << " is " << juce::String (actual[i], 9)
+                                               << ", not " << juce::String (expected[i], 9);
+
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << actual.size() << " values, not " << expected.size();
+
+    return testing::AssertionSuccess();
 }
 
 // The work of apvts's timer, done now: it writes every value changed since its last run

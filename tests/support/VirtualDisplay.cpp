@@ -1,9 +1,17 @@
 // The tests' virtual display runs no window manager, so nothing has registered the
-// window-manager atoms on it. Both JUCE copies in this process (the host's and the
-// plug-in's) look those atoms up without creating them and use them unchecked when a window
-// goes on the desktop; the X server answers with a BadAtom error, which ends the process.
+// window-manager atoms on it. JUCE (each copy of it in the process: in the hosted tests the
+// host's and the plug-in's) looks those atoms up without creating them and uses them
+// unchecked when a window goes on the desktop; the X server answers with a BadAtom error,
+// which ends the process.
 // This registers them before the first test, on a connection kept open for the whole run
 // (with no client left, the X server resets and forgets its atoms).
+//
+// It also stands in for the host's X error handler. JUCE installs one of its own only in a
+// standalone application; inside a host it leaves that to the host, and with none Xlib's
+// default ends the process at the first error. Tests running side by side share the display,
+// so a window of another test program can go between two requests that name it (JUCE asks
+// whether the window holding the input focus is one of its own): the X server answers
+// BadWindow, which a host, like JUCE's standalone application, ignores.
 //
 // No JUCE in this file: Xlib's macros clash with JUCE's names.
 #include <gtest/gtest.h>
@@ -21,11 +29,18 @@ constexpr const char* windowManagerAtoms[] {
     "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "KWM_WIN_DECORATION", "_WIN_HINTS",
 };
 
-class WindowManagerAtoms final : public testing::Environment
+int ignoreError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class VirtualDisplay final : public testing::Environment
 {
 public:
     void SetUp() override
     {
+        XSetErrorHandler (ignoreError);
+
         display = XOpenDisplay (nullptr);
 
         if (display == nullptr)
@@ -49,5 +64,5 @@ private:
     Display* display = nullptr;
 };
 
-[[maybe_unused]] const auto* const registered = testing::AddGlobalTestEnvironment (new WindowManagerAtoms);
+[[maybe_unused]] const auto* const registered = testing::AddGlobalTestEnvironment (new VirtualDisplay);
 } // namespace

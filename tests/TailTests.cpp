@@ -483,7 +483,7 @@ TEST (Tail, ARoomMadeSmallerMidTailDiesAwayAtItsOwnRateThenEndsInExactSilence)
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int blocksPerSecond = (int) rate / blockSize;
-    constexpr double residueDb = -110.0; // well above the reverb's residue at the output (about -130)
+    constexpr double residueDb = -110.0; // above the small room's residue at this tail level (peaks of about -121)
     constexpr double largestFallPerBlockDb = 10.0; // the small room falls by 1 to 4 dB a block
 
     for (const double switchSeconds : { 2.5, 4.0, 6.0 })
@@ -538,22 +538,31 @@ namespace
 {
 // With the input silent and the settings left alone, the chain's output ends in exact zeros
 // (a host can then see the effect as silent) within this many seconds of the input's end,
-// at rates of 8 kHz and above. The largest room at the longest decay falls for about 17 s
-// before only the reverb's residue is left; the pre-delays, the early line and a block of
-// 4096 add about a second.
-constexpr double exactZerosWithinSeconds = 20.0;
+// at rates of 8 kHz and above, for input up to +12 dBFS in blocks of up to 4096 samples.
+// The largest room at the longest decay is cleared about 17 s after the input stops. At
+// 8 kHz the smallest phase rotation, rung at half the sample rate by the harmonics of a
+// loud saturated tone, keeps feeding the reverb about as long, and the reverb then still
+// has its last fall to make; the longest measured, 22.22 s, had the direct level modulated
+// as well and blocks of 3721.
+constexpr double exactZerosWithinSeconds = 22.3;
 
-// Below 8 kHz the smallest phase rotation can take longer: its all-pass rings on at half
-// the sample rate, falling by its coefficient a per sample, and it is let go only once the
-// reverb it feeds has been cleared. From full scale down to the largest input the reverb
-// no longer takes in, that takes at most this many samples at the rotation just above the
-// smallest, 0.0101 degrees: k = 0.0101 / 180, a = (1 - k) / (1 + k).
-const double longestRingSamples = std::log ((double) ReverbEngine::largestLostInput)
-                                  / std::log ((1.0 - 0.0101 / 180.0) / (1.0 + 0.0101 / 180.0));
+// Below 8 kHz the smallest rotation rings on longer, as sound the rate can still carry (it
+// falls by a factor of the all-pass coefficient per sample): the longest measured at 1 kHz
+// and at 196 Hz, in blocks of up to 4096.
+constexpr double exactZerosWithinSecondsAt1kHz = 138.0;
+constexpr double exactZerosWithinSecondsAt196Hz = 600.0;
 
 // Exact zeros held this long stay: no line of the chain holds a sample longer (the early
 // line and the tail pre-delay hold half a second each).
 constexpr double heldZerosSeconds = 1.5;
+
+// What the chain is given for one second before the silence.
+enum class Input
+{
+    noise,   // at +-0.5 on each channel
+    loudTone // +12 dBFS at a sixth of the rate, the right channel 0.3 rad ahead: saturated,
+             // its third harmonic lies at half the rate, where the phase all-pass rings
+};
 
 struct SilenceCase
 {
@@ -562,12 +571,13 @@ struct SilenceCase
     int blockSize;
     std::vector<Setting> settings;
     double withinSeconds = exactZerosWithinSeconds;
+    Input input = Input::noise;
 };
 
-// Runs one second of noise at +-amplitude through the whole chain, then silence, and
-// returns the seconds from the input's end to the first of heldZerosSeconds of exact zeros
-// in both output channels; -1 when no such run starts within the case's bound.
-double secondsToExactZeros (const SilenceCase& c, float amplitude = 0.5f)
+// Runs one second of the case's input through the whole chain, then silence, and returns
+// the seconds from the input's end to the first of heldZerosSeconds of exact zeros in both
+// output channels; -1 when no such run starts within the case's bound.
+double secondsToExactZeros (const SilenceCase& c)
 {
     Processor p;
 
@@ -584,11 +594,21 @@ double secondsToExactZeros (const SilenceCase& c, float amplitude = 0.5f)
     juce::Random random (17);
     juce::int64 zerosFrom = 0; // first sample of the current run of exact zeros
 
+    const float toneAmplitude = juce::Decibels::decibelsToGain (12.0f);
+    const auto input = [&] (int ch, juce::int64 n)
+    {
+        if (c.input == Input::noise)
+            return 0.5f * (2.0f * random.nextFloat() - 1.0f);
+
+        const double phase = juce::MathConstants<double>::twoPi * (double) n / 6.0 + (ch == 1 ? 0.3 : 0.0);
+        return toneAmplitude * (float) std::sin (phase);
+    };
+
     for (juce::int64 start = 0;; start += c.blockSize)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < c.blockSize; ++i)
-                block.setSample (ch, i, start + i < inputSamples ? amplitude * (2.0f * random.nextFloat() - 1.0f) : 0.0f);
+                block.setSample (ch, i, start + i < inputSamples ? input (ch, start + i) : 0.0f);
 
         p.processBlock (block, midi);
 
@@ -619,6 +639,15 @@ std::vector<Setting> largestRoom (std::initializer_list<Setting> more = {})
     settings.insert (settings.end(), more);
     return settings;
 }
+
+// The largest room with every level at +12 dB, full saturation and the smallest rotation,
+// 0.0101 degrees, on the right channel panned fully right, where it is loudest.
+std::vector<Setting> loudestRing (std::initializer_list<Setting> more = {})
+{
+    auto settings = largestRoom ({ { "directLevel", 12.0f }, { "saturation", 1.0f }, { "x", 1.0f }, { "phaseOffset", -6.9899f } });
+    settings.insert (settings.end(), more);
+    return settings;
+}
 } // namespace
 
 TEST (Tail, OutputEndsInExactZerosAtEverySettingAndRate)
@@ -646,11 +675,16 @@ TEST (Tail, OutputEndsInExactZerosAtEverySettingAndRate)
         // Blocks of 4096 last 21 s at 196 Hz: the states are snapped and the reverb is
         // cleared between blocks, so the end can come up to two blocks later.
         { "196 Hz, largest room, blocks of 4096", 196.0, 4096, largestRoom(), exactZerosWithinSeconds + 2.0 * 4096.0 / 196.0 },
-        { "196 Hz, the smallest rotation", 196.0, 512, { { "phaseOffset", 0.0101f } },
-          exactZerosWithinSeconds + longestRingSamples / 196.0 },
+        { "196 Hz, the smallest rotation", 196.0, 512, { { "phaseOffset", 0.0101f } }, exactZerosWithinSecondsAt196Hz },
         { "1 kHz, largest room, the smallest rotation after saturation", 1000.0, 64,
           largestRoom ({ { "phaseOffset", 0.0101f }, { "saturation", 1.0f }, { "directLevel", 12.0f } }),
-          exactZerosWithinSeconds + longestRingSamples / 1000.0 },
+          exactZerosWithinSecondsAt1kHz },
+        // A loud tone whose saturation rings the rotation far louder than noise does.
+        { "8 kHz, loudest ring, loud tone, blocks of 4096", 8000.0, 4096, loudestRing(), exactZerosWithinSeconds, Input::loudTone },
+        { "8 kHz, loudest ring, Z -1, the direct level modulated, loud tone, blocks of 3721", 8000.0, 3721,
+          loudestRing ({ { "z", -1.0f }, { "modTarget", 2.0f }, { "modAmount", 1.0f }, { "random", 0.0f }, { "modRate", 2.0f } }),
+          exactZerosWithinSeconds, Input::loudTone },
+        { "1 kHz, loudest ring, loud tone, blocks of 4096", 1000.0, 4096, loudestRing(), exactZerosWithinSecondsAt1kHz, Input::loudTone },
     };
 
     for (const auto& c : cases)

@@ -26,7 +26,10 @@ constexpr int numTailChannels = 2;
 
 // juce::Reverb rounds its comb and all-pass states to a grid (ReverbEngine::loopGrid, its
 // add-and-subtract of 0.1 against denormals), so when its input stops its loops do not die
-// away: they settle into small cycles on that grid, about -130 dBFS at the output, for ever.
+// away: they settle into small cycles on that grid, for ever. At the reverb's own output
+// that residue reaches about -97 dBFS after the largest rooms (about -117 dBFS after the
+// smallest), so at the highest tail level (tailLevel +12 dB at y = 1, the tail level
+// modulated) and output gain (+12 dB) about -87 dBFS at the effect's output.
 // Once the loops, with silent input, have fallen by as much as lies between the loudest
 // state they can hold and that grid, only that residue is left, and the reverb is cleared;
 // the output is then exact silence. Input too small to reach the loops counts as silent: at

@@ -26,16 +26,19 @@ juce::MemoryBlock savedBlock (juce::uint32 seed)
     return block;
 }
 
-juce::String textOf (const juce::MemoryBlock& block)
+// The processor's own block: its parameters at random values (fixed seed).
+const juce::MemoryBlock& ownBlock()
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    static const auto block = savedBlock (seedOfOwnBlock);
+    return block;
 }
 
-// A block in the saved format around a text.
+// A block in the saved format around a text: the magic number as the processor writes it,
+// the text's length, the text and a zero byte.
 juce::MemoryBlock blockAround (const juce::String& text)
 {
     juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
+    out.write (ownBlock().getData(), 4);
     out.writeInt ((int) text.getNumBytesAsUTF8());
     out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
     out.writeByte (0);
@@ -43,11 +46,16 @@ juce::MemoryBlock blockAround (const juce::String& text)
 }
 
 // The own block's 54 PARAM elements, as the processor writes them.
-juce::String ownParameters()
+const juce::String& ownParameters()
 {
-    const auto text = textOf (savedBlock (seedOfOwnBlock));
-    const auto start = text.indexOf ("<PARAM");
-    return text.substring (start, text.lastIndexOf ("</"));
+    static const auto parameters = []
+    {
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (ownBlock().getData()) + 8,
+                                                  (int) ownBlock().getSize() - 9);
+        return text.substring (text.indexOf ("<PARAM"), text.lastIndexOf ("</"));
+    }();
+
+    return parameters;
 }
 
 // The root around the own parameters and `extra`.
@@ -156,7 +164,7 @@ juce::String oneLongTag()
 std::vector<StateCase> stateCases()
 {
     return {
-        { ownStateCase, savedBlock (seedOfOwnBlock) },
+        { ownStateCase, ownBlock() },
         // One attribute of character references, as long as the content allows.
         { "references", blockAround (largestAccepted ([] (int n) { return stateWith ("<N v=\"" + repeated ("&#65;", n) + "\"/>"); })) },
         // The same with quotes, which the next save writes six bytes each: its longest text.

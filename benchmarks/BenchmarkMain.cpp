@@ -1,5 +1,6 @@
 // The effect's benchmark: every case of BenchmarkCases measured round robin against
-// juce::dsp::Reverb and Dragonfly Room Reverb, then the summary and the targets.
+// juce::dsp::Reverb and Dragonfly Room Reverb, and the saved state's loads and saves
+// (StateTexts), then the summaries and the targets.
 // Google Benchmark's own flags apply (for example --benchmark_filter=default/48000Hz).
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -10,6 +11,7 @@
 #include "PreparedMemory.h"
 #include "Report.h"
 #include "RoundRobin.h"
+#include "StateLoads.h"
 
 int main (int argc, char** argv)
 {
@@ -23,6 +25,7 @@ int main (int argc, char** argv)
     const auto memory = bench::measurePreparedMemory (bench::memorySampleRate, bench::memoryBlockSize);
 
     bench::registerRoundRobinBenchmarks();
+    bench::registerStateBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -31,5 +34,6 @@ int main (int argc, char** argv)
                   << " (Debian package dragonfly-reverb-lv2)\n";
 
     bench::printReport (std::cout, bench::caseResults(), memory);
+    bench::printStateReport (std::cout, bench::stateResults());
     return 0;
 }

@@ -1,13 +1,17 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iomanip>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "BenchmarkCases.h"
+#include "StateTexts.h"
 
 namespace bench
 {
@@ -43,6 +47,9 @@ std::optional<double> caseFigure (const std::vector<CaseResult>& cases, const ch
 }
 
 constexpr double megabyte = 1.0e6;
+
+// Any text loads, and is saved after, within this many times the processor's own block.
+constexpr double stateTargetRatio = 200.0;
 
 const std::vector<Target>& targets()
 {
@@ -110,6 +117,45 @@ void printMemory (std::ostream& out, const PreparedMemory& m)
         << kib (m.heldByPreparation > named ? m.heldByPreparation - named : 0) << "\n";
 }
 } // namespace
+
+void printStateReport (std::ostream& out, const std::vector<StateResult>& states)
+{
+    const auto own = std::find_if (states.begin(), states.end(), [] (auto& s) { return s.name == ownStateCase; });
+
+    if (states.empty())
+        return;
+
+    const double ownLoad = own != states.end() ? own->loadNs : std::numeric_limits<double>::quiet_NaN();
+    const double ownSave = own != states.end() ? own->saveNs : std::numeric_limits<double>::quiet_NaN();
+
+    out << "\nSaved state: a load into a processor holding other values, then a save (thread CPU time, "
+           "medians over the iterations; x own: against the processor's own block).\n\n"
+           "| text | bytes | meant to load | loaded | load us | x own | next save us | x own | saved bytes | iterations |\n"
+           "|---|---|---|---|---|---|---|---|---|---|\n";
+
+    double worstLoad = 0.0, worstSave = 0.0;
+
+    for (const auto& s : states)
+    {
+        out << "| " << s.name << " | " << s.textBytes << " | " << (s.meantToLoad ? "yes" : "no") << " | "
+            << (s.loaded ? "yes" : "no") << " | " << fixed (s.loadNs * 1.0e-3, 1) << " | " << fixed (s.loadNs / ownLoad, 1)
+            << " | " << fixed (s.saveNs * 1.0e-3, 1) << " | " << fixed (s.saveNs / ownSave, 1) << " | " << s.savedBytes
+            << " | " << s.iterations << " |\n";
+        worstLoad = std::max (worstLoad, s.loadNs / ownLoad);
+        worstSave = std::max (worstSave, s.saveNs / ownSave);
+    }
+
+    out << "\nTargets:\n";
+
+    for (const auto& [description, value] : { std::pair ("worst state load: x own block", worstLoad),
+                                              std::pair ("worst save after a load: x own block", worstSave) })
+    {
+        const bool measured = std::isfinite (value) && states.size() > 1;
+        out << "  " << std::left << std::setw (46) << description << std::right << (measured ? fixed (value, 1) : "n/a")
+            << "  (at most " << stateTargetRatio << ")  " << (! measured ? "not measured" : value <= stateTargetRatio ? "met" : "MISSED")
+            << "\n";
+    }
+}
 
 void printReport (std::ostream& out, const std::vector<CaseResult>& cases, const PreparedMemory& memory)
 {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan) and with
 # ThreadSanitizer (build-tsan), and runs the processor, state and editor-with-audio tests in
-# each: the in-process processor and saved-state suites, and every hosted suite (the VST3
-# bundle, built with the same sanitizer, loaded by the host program). The real-time
+# each: the in-process processor, saved-state and state-text suites, and every hosted suite
+# (the VST3 bundle, built with the same sanitizer, loaded by the host program). The real-time
 # allocation tests hook malloc and so run in the plain build only.
 #   scripts/sanitize.sh [asan] [tsan]      (both when none is named)
 # Any sanitizer report fails its test. Suppressions (tests/sanitizers/) name reports inside
@@ -20,7 +20,7 @@ selectors=(
     '^LongBlocks\.' '^DirectPath\.' '^Dynamics\.' '^Modulation\.' '^EarlyReflections\.' '^Guard\.'
     '^InputStage\.' '^InputActivity\.' '^OutputStage\.' '^PositionOffsets\.' '^Preparation\.'
     '^ProcessorBasics\.' '^SpectralAnalysis\.' '^Tail\.' '^RatesAndBlockSizes/ChainRobustness\.'
-    '^EachStage/ExtremeInput\.' '^ParameterFixture\.' '^SavedStateFixture\.' '^PaintingDisplayLock\.'
+    '^EachStage/ExtremeInput\.' '^ParameterFixture\.' '^SavedStateFixture\.' '^StateText\.' '^PaintingDisplayLock\.'
     '^HostedPlugin\.' 'Validation'
 )
 tests="$(IFS='|'; echo "${selectors[*]}")"

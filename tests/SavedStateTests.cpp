@@ -5,14 +5,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "processor/StateText.h"
 #include "support/MessagePump.h"
 #include "support/ParameterSetting.h"
 #include "support/TestSupport.h"
@@ -31,15 +34,20 @@ void loadState (KestrovaleAudioProcessor& p, const juce::MemoryBlock& block)
     p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
-// A block in the saved format around any text.
-juce::MemoryBlock blockAround (const juce::String& xmlText, juce::uint32 magic = 0x21324356)
+// A block in the saved format around any text, given as bytes (UTF-8 or not) or as a string.
+juce::MemoryBlock blockOfBytes (const std::string& text, juce::uint32 magic = 0x21324356)
 {
     juce::MemoryOutputStream out;
     out.writeInt ((int) magic);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+juce::MemoryBlock blockAround (const juce::String& xmlText, juce::uint32 magic = 0x21324356)
+{
+    return blockOfBytes (xmlText.toStdString(), magic);
 }
 
 
@@ -294,8 +302,7 @@ TEST_F (SavedStateFixture, PartialAndLowerCaseBlocks)
     setPlainValue (processor, "mix", 0.5f);
 
     // Only the named parameters change; a PARAM without a value gives the default. The
-    // lower-case root tag is accepted (JUCE asserts on a case-insensitive match, by design).
-    testsupport::ScopedAllowAssertions lowerCaseTag;
+    // lower-case root tag is accepted.
     loadState (processor, blockAround ("<kestrovale_state><PARAM id=\"decay\" value=\"4.5\"/>"
                                        "<PARAM id=\"mix\"/><PARAM id=\"nonsense\" value=\"3\"/></kestrovale_state>"));
 
@@ -412,16 +419,13 @@ TEST_F (SavedStateFixture, TextNestedDeeperThanAStateCanBeIsRefusedBeforeParsing
     }
 
     // Markup that only looks like elements counts for nothing: quoted values, comments,
-    // CDATA, processing instructions.
+    // CDATA, processing instructions (100 times, within the bounds on elements and content).
     juce::MemoryOutputStream lookalikes;
 
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 100; ++i)
         lookalikes << "<X a=\"/>\" b='>'><!-- <N> --><![CDATA[<N>]]><?p <N>?></X>";
 
-    {
-        testsupport::ScopedAllowAssertions valueTreesHoldNoText; // JUCE asserts on the CDATA text
-        loadState (processor, blockAround ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"6\"/>" + lookalikes.toString() + "</KESTROVALE_STATE>"));
-    }
+    loadState (processor, blockAround ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"6\"/>" + lookalikes.toString() + "</KESTROVALE_STATE>"));
 
     EXPECT_FLOAT_EQ (processor.readParameter ("decay"), 6.0f);
 
@@ -429,13 +433,14 @@ TEST_F (SavedStateFixture, TextNestedDeeperThanAStateCanBeIsRefusedBeforeParsing
     loadState (processor, blockAround (nestedState (4)));
     EXPECT_FLOAT_EQ (processor.readParameter ("decay"), 3.0f);
 
-    // Quotes hide no levels: a value holding "/>" does not close its element.
+    // Quotes hide no levels: a value holding "/>" does not close its element (20 levels,
+    // within every bound but the nesting).
     juce::MemoryOutputStream quoted;
 
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 20; ++i)
         quoted << "<Q v=\"/>\">";
 
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 20; ++i)
         quoted << "</Q>";
 
     loadState (processor, blockAround ("<KESTROVALE_STATE><PARAM id=\"decay\" value=\"7\"/>" + quoted.toString() + "</KESTROVALE_STATE>"));
@@ -459,8 +464,9 @@ TEST_F (SavedStateFixture, HostileBlocksNeverCrashAndChangeNothingUnlessAcceptab
 {
     // Random, truncated and mutated blocks, blocks whose value texts are no numbers, and
     // blocks nested a million levels deep; fixed seed. After every accepted block the
-    // processor still plays: one block of noise comes out finite. JUCE asserts on text
-    // that is not UTF-8 before rejecting it; that is expected for hostile input.
+    // processor still plays: one block of noise comes out finite. JUCE's parser, which tells
+    // the test which blocks are acceptable, asserts on text that is not UTF-8 before rejecting
+    // it; that is expected for hostile input.
     testsupport::ScopedAllowAssertions hostileInput;
     processor.prepareToPlay (48000.0, 256);
     const auto good = saveState (processor);
@@ -628,18 +634,23 @@ Snapshot snapshotOf (KestrovaleAudioProcessor& p)
 
 // Loads each text into the fixture's processor, which holds values away from the defaults
 // and an undo history: each must be refused with nothing changed.
-void expectRefusedWithNothingChanged (KestrovaleAudioProcessor& p, const juce::String& name, const juce::String& text)
+void expectRefusedWithNothingChanged (KestrovaleAudioProcessor& p, const juce::String& name, const juce::MemoryBlock& block)
 {
     SCOPED_TRACE (name);
     const auto before = snapshotOf (p);
     ASSERT_FALSE (before.undo.isEmpty());
 
-    loadState (p, blockAround (text));
+    loadState (p, block);
 
     const auto after = snapshotOf (p);
     EXPECT_EQ (after.values, before.values);
     EXPECT_EQ (after.tree, before.tree);
     EXPECT_EQ (after.undo, before.undo);
+}
+
+void expectRefusedWithNothingChanged (KestrovaleAudioProcessor& p, const juce::String& name, const juce::String& text)
+{
+    expectRefusedWithNothingChanged (p, name, blockAround (text));
 }
 
 // The fixture's processor away from its defaults, its tree written, with one edit to undo.
@@ -845,4 +856,291 @@ TEST_F (SavedStateFixture, LoadsOnAHostThreadWhileParametersMoveAndTheTimerRuns)
     runStateTimer (processor);
     EXPECT_FALSE (processor.undoManager.canUndo());
     EXPECT_EQ (saveState (processor), states.front());
+}
+
+namespace
+{
+// The block the processor saves loads into a fresh processor to the same values and the same
+// state tree, and saves the same bytes there and here.
+void expectSavedBlockLoadsAgain (KestrovaleAudioProcessor& p)
+{
+    const auto saved = saveState (p);
+    KestrovaleAudioProcessor other;
+    loadState (other, saved);
+
+    EXPECT_EQ (allPlainValues (other), allPlainValues (p));
+    EXPECT_EQ (saveState (other), saved) << savedText (saved);
+    EXPECT_EQ (saveState (p), saved);
+}
+
+// The bytes of a state that sets decay to 3 and mix to 0.5, with more attributes on mix's
+// element, after `before`.
+std::string stateWithMixAttributes (const std::string& attributes, const std::string& before = {})
+{
+    return before + "<KESTROVALE_STATE><PARAM id=\"decay\" value=\"3\"/><PARAM id=\"mix\" value=\"0.5\" " + attributes
+         + "/></KESTROVALE_STATE>";
+}
+} // namespace
+
+TEST_F (SavedStateFixture, TextsTwoParsersCouldReadDifferentlyLoadSaveAndLoadAgainAlike)
+{
+    // Each text either loads (decay 3, and one attribute of mix's element as XML 1.0 reads
+    // it) and its saved block loads again to the same values and bytes; or it is not
+    // well-formed XML (or declares what a state may not), and is refused with nothing changed.
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool loads;
+        const char* attribute = nullptr; // of mix's element, with its value as read (UTF-8)
+        const char* value = nullptr;
+    };
+
+    const std::string fortyDigits ("&#x00000000000000000000000000000000000041;");
+
+    const Case cases[] {
+        // Numeric character references: any number of digits, to a character XML allows.
+        { "hexadecimal reference, 9 digits", stateWithMixAttributes ("note=\"&#x000000041;\""), true, "note", "A" },
+        { "decimal reference, 13 digits", stateWithMixAttributes ("note=\"&#0000000000065;\""), true, "note", "A" },
+        { "hexadecimal reference, 38 digits", stateWithMixAttributes ("note=\"" + fortyDigits + "\""), true, "note", "A" },
+        { "a value spelled with long references",
+          "<KESTROVALE_STATE><PARAM id=\"decay\" value=\"&#x0000000033;\"/><PARAM id=\"mix\" value=\"&#00000000048;.5\"/></KESTROVALE_STATE>",
+          true },
+        { "references beyond 16 bits, to C1 and to separators",
+          stateWithMixAttributes ("note=\"&#x1F600;&#133;&#x2028;&#x7F;\""), true, "note", "\xF0\x9F\x98\x80\xC2\x85\xE2\x80\xA8\x7F" },
+        { "references to tab, line feed and carriage return", stateWithMixAttributes ("note=\"&#9;&#10;&#13;\""), true, "note", "\t\n\r" },
+        { "raw tab, line feed and CR LF (a space each)", stateWithMixAttributes ("note=\"a\tb\nc\r\nd\""), true, "note", "a b c d" },
+        { "predefined entities", stateWithMixAttributes ("note=\"&lt;&gt;&amp;&quot;&apos;\""), true, "note", "<>&\"'" },
+        { "quotes between apostrophes, raw '>'", stateWithMixAttributes ("note='say \"hi\" >'"), true, "note", "say \"hi\" >" },
+        { "reference to U+0004", stateWithMixAttributes ("note=\"&#4;\""), false },
+        { "reference to U+0000", stateWithMixAttributes ("note=\"&#0;\""), false },
+        { "reference to U+FFFE", stateWithMixAttributes ("note=\"&#xFFFE;\""), false },
+        { "reference to a surrogate", stateWithMixAttributes ("note=\"&#xD800;\""), false },
+        { "reference past U+10FFFF", stateWithMixAttributes ("note=\"&#x110000;\""), false },
+        { "reference with a capital X", stateWithMixAttributes ("note=\"&#X41;\""), false },
+        { "reference without digits", stateWithMixAttributes ("note=\"&#x;\""), false },
+        { "entity no document type declares", stateWithMixAttributes ("note=\"&nbsp;\""), false },
+        { "raw U+0001", stateWithMixAttributes ("note=\"\x01\""), false },
+        { "raw '<' in a value", stateWithMixAttributes ("note=\"a<b\""), false },
+        { "raw '&' in a value", stateWithMixAttributes ("note=\"a&b\""), false },
+
+        // Encodings and declarations: the text is UTF-8, whatever it declares.
+        { "ISO-8859-1 declared, UTF-8 written", stateWithMixAttributes ("note=\"\xC3\xA9\"", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), true, "note", "\xC3\xA9" },
+        { "UTF-16 declared, UTF-8 written", stateWithMixAttributes ("note=\"\xC3\xA9\"", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"), true, "note", "\xC3\xA9" },
+        { "unknown encoding declared", stateWithMixAttributes ("note=\"x\"", "<?xml version=\"1.0\" encoding=\"nonsense\"?>"), true, "note", "x" },
+        { "byte-order mark before the declaration", stateWithMixAttributes ("note=\"x\"", "\xEF\xBB\xBF<?xml version=\"1.0\"?>"), true, "note", "x" },
+        { "standalone declared, version 1.1", stateWithMixAttributes ("note=\"x\"", "<?xml version=\"1.1\" standalone=\"yes\"?>"), true, "note", "x" },
+        { "line breaks after the declaration", stateWithMixAttributes ("note=\"x\"", "<?xml version=\"1.0\"?>\r\n\n"), true, "note", "x" },
+        { "whitespace before the declaration", stateWithMixAttributes ("note=\"x\"", " <?xml version=\"1.0\"?>"), false },
+        { "comment before the declaration", stateWithMixAttributes ("note=\"x\"", "<!-- c --><?xml version=\"1.0\"?>"), false },
+        { "declaration without a version", stateWithMixAttributes ("note=\"x\"", "<?xml encoding=\"UTF-8\"?>"), false },
+        { "declaration inside the root", "<KESTROVALE_STATE><?xml version=\"1.0\"?><PARAM id=\"decay\" value=\"3\"/></KESTROVALE_STATE>", false },
+
+        // Names.
+        { "non-ASCII attribute name", stateWithMixAttributes ("\xC3\xA9t\xC3\xA9=\"1\""), true, "\xC3\xA9t\xC3\xA9", "1" },
+        { "prefixed names and a namespace declaration", stateWithMixAttributes ("a:b=\"1\" xmlns:a=\"urn:x\""), true, "a:b", "1" },
+        { "a name JUCE's trees would read as binary", stateWithMixAttributes ("base64:note=\"99999999.\""), true, "base64:note", "99999999." },
+        { "name beyond 16 bits", stateWithMixAttributes ("\xF0\x90\x80\x80=\"1\""), false },
+        { "name starting with a digit", stateWithMixAttributes ("1a=\"1\""), false },
+        { "attribute given twice", stateWithMixAttributes ("note=\"1\" note=\"2\""), false },
+        { "attributes with no space between", stateWithMixAttributes ("note=\"1\"other=\"2\""), false },
+
+        // Bytes that are not UTF-8.
+        { "Latin-1 byte", stateWithMixAttributes ("note=\"\xE9\""), false },
+        { "overlong UTF-8", stateWithMixAttributes ("note=\"\xC0\xAF\""), false },
+        { "UTF-8 of a surrogate", stateWithMixAttributes ("note=\"\xED\xA0\x80\""), false },
+        { "raw U+FFFE", stateWithMixAttributes ("note=\"\xEF\xBF\xBE\""), false },
+
+        // What a value tree holds no place for, and what follows the root.
+        { "character data and CDATA in the root",
+          "<KESTROVALE_STATE>text<![CDATA[<PARAM id=\"decay\" value=\"7\"/>]]><PARAM id=\"decay\" value=\"3\"/>&#65;</KESTROVALE_STATE>", true },
+        { "comments, instructions and whitespace after the root", stateWithMixAttributes ("note=\"x\"") + " <!-- c --> <?p x?>\n", true, "note", "x" },
+        { "']]>' in character data", "<KESTROVALE_STATE>]]><PARAM id=\"decay\" value=\"3\"/></KESTROVALE_STATE>", false },
+        { "'--' inside a comment", "<KESTROVALE_STATE><!-- a -- b --><PARAM id=\"decay\" value=\"3\"/></KESTROVALE_STATE>", false },
+        { "text after the root", stateWithMixAttributes ("note=\"x\"") + "x", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        KestrovaleAudioProcessor p;
+        moveAwayFromTheDefaults (p);
+
+        if (! c.loads)
+        {
+            expectRefusedWithNothingChanged (p, c.name, blockOfBytes (c.text));
+            continue;
+        }
+
+        SCOPED_TRACE (c.name);
+        loadState (p, blockOfBytes (c.text));
+
+        if (p.readParameter ("decay") != 3.0f)
+        {
+            ADD_FAILURE() << "refused";
+            continue;
+        }
+
+        if (c.attribute != nullptr)
+        {
+            const auto mix = p.apvts.state.getChildWithProperty ("id", "mix");
+            EXPECT_EQ (mix.getProperty (juce::String::fromUTF8 (c.attribute)).toString(), juce::String::fromUTF8 (c.value));
+        }
+
+        expectSavedBlockLoadsAgain (p);
+    }
+}
+
+namespace
+{
+// The 54 PARAM elements a processor saves, decay at 3 (the witness of a load) and every
+// other parameter at its default.
+juce::String ownParameters()
+{
+    KestrovaleAudioProcessor source;
+    setPlainValue (source, "decay", 3.0f);
+    return savedText (saveState (source))
+        .fromFirstOccurrenceOf ("<KESTROVALE_STATE>", false, false)
+        .upToLastOccurrenceOf ("</KESTROVALE_STATE>", false, false);
+}
+
+juce::String stateOf (const juce::String& elements)
+{
+    return "<KESTROVALE_STATE>" + elements + "</KESTROVALE_STATE>";
+}
+
+// What the bound on content counts of a text: the bytes of every name and attribute value, a
+// value counting as at least StateText::valueAllowance bytes.
+size_t contentOf (const juce::XmlElement& element)
+{
+    size_t bytes = element.getTagName().getNumBytesAsUTF8();
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        bytes += element.getAttributeName (i).getNumBytesAsUTF8()
+               + juce::jmax ((size_t) StateText::valueAllowance, element.getAttributeValue (i).getNumBytesAsUTF8());
+
+    for (const auto* child : element.getChildIterator())
+        bytes += contentOf (*child);
+
+    return bytes;
+}
+
+size_t contentOf (const juce::String& text)
+{
+    const auto xml = juce::parseXML (text);
+    return xml != nullptr ? contentOf (*xml) : 0;
+}
+
+// `count` empty attributes of distinct names.
+juce::String distinctAttributes (int count)
+{
+    juce::String attributes;
+
+    for (int i = 0; i < count; ++i)
+        attributes << " a" << i << "=\"\"";
+
+    return attributes;
+}
+} // namespace
+
+TEST_F (SavedStateFixture, TextsAtEachBoundLoadAndOnePastItAreRefused)
+{
+    // Each pair: a text exactly at a bound, which loads (decay 3) and whose saved block loads
+    // again alike; and the same text one step past the bound, refused with nothing changed.
+    // The bounds hold for the tree a load leaves too, after it gained an element for each
+    // parameter the text does not name, or a value for one it names without.
+    const auto own = ownParameters();
+    const juce::String decayOnly ("<PARAM id=\"decay\" value=\"3\"/>");
+    const auto ownContent = (int) contentOf (stateOf (own));
+    const auto e = juce::String::fromUTF8 ("\xC3\xA9");                          // two bytes
+    const auto longestName = juce::String::repeatedString (e, StateText::longestName / 2);
+    const int ownElements = Parameters::count + 1;
+
+    // An element <N v="x..."/> that brings a text whose content is `content` to the bound on
+    // content (it must take more than the allowance), and `extra` bytes past it.
+    const auto filling = [] (int content, int extra)
+    {
+        return "<N v=\"" + juce::String::repeatedString ("x", StateText::mostContent - content - 2 + extra) + "\"/>";
+    };
+
+    // Elements <N a=""/> (each 1 + 1 + the allowance), as many as leave room for a filling.
+    const int emptyValues = (StateText::mostContent - ownContent - 2 - StateText::valueAllowance) / (2 + StateText::valueAllowance);
+    const auto manyEmptyValues = juce::String::repeatedString ("<N a=\"\"/>", emptyValues);
+
+    const auto padded = [] (const juce::String& text, int extra)
+    {
+        return text + juce::String::repeatedString (" ", (int) StateText::longestText - (int) text.getNumBytesAsUTF8() + extra);
+    };
+
+    struct Bound { const char* name; std::function<juce::String (int)> text; }; // text (0) at the bound, text (1) past it
+    const Bound bounds[] {
+        { "bytes of text", [&] (int past) { return padded (stateOf (own), past); } },
+        { "elements", [&] (int past) { return stateOf (own + juce::String::repeatedString ("<a/>", StateText::mostElements - ownElements + past)); } },
+        { "elements, one added for each parameter not named",
+          [&] (int past) { return stateOf (decayOnly + juce::String::repeatedString ("<a/>", StateText::mostElements - ownElements + past)); } },
+        { "attributes of an element", [&] (int past) { return stateOf (own + "<N" + distinctAttributes (StateText::mostAttributesOfAnElement + past) + "/>"); } },
+        { "attributes of an element, a value added to a parameter's",
+          [&] (int past) { return stateOf (decayOnly + "<PARAM id=\"mix\"" + distinctAttributes (StateText::mostAttributesOfAnElement - 2 + past) + "/>"); } },
+        { "bytes of an element's name", [&] (int past) { return stateOf (own + "<" + longestName + juce::String::repeatedString ("a", past) + "/>"); } },
+        { "bytes of an attribute's name", [&] (int past) { return stateOf (own + "<N " + longestName + juce::String::repeatedString ("a", past) + "=\"1\"/>"); } },
+        { "content", [&] (int past) { return stateOf (own + filling (ownContent, past)); } },
+        { "content, with the elements added for parameters not named",
+          [&] (int past) { return stateOf (decayOnly + filling (ownContent, past)); } },
+        { "content, values shorter than the allowance",
+          [&] (int past) { return stateOf (own + manyEmptyValues + filling (ownContent + emptyValues * (2 + StateText::valueAllowance), past)); } },
+    };
+
+    for (const auto& bound : bounds)
+    {
+        SCOPED_TRACE (bound.name);
+        KestrovaleAudioProcessor p;
+        moveAwayFromTheDefaults (p);
+
+        const auto past = bound.text (1);
+        expectRefusedWithNothingChanged (p, "past the bound", past);
+
+        loadState (p, blockAround (bound.text (0)));
+        ASSERT_EQ (p.readParameter ("decay"), 3.0f) << "refused at the bound";
+        expectSavedBlockLoadsAgain (p);
+    }
+}
+
+TEST_F (SavedStateFixture, BlocksSavedAfterATextAtTheBoundsLoadAgainWhateverValuesFollow)
+{
+    // A text at the bound on content: every parameter named with a one-byte value, and one
+    // value of quotes written as references (5 bytes each), which a save writes as "&quot;"
+    // (6 bytes each). Loaded, then every parameter moved to random values (longer texts):
+    // each block saved loads again to the same values and bytes, the longest text a save
+    // can make included.
+    juce::String parameters;
+
+    for (const auto& spec : Parameters::table)
+        parameters << "<PARAM id=\"" << spec.id << "\" value=\"1\"/>";
+
+    const auto content = (int) contentOf (stateOf (parameters));
+    const auto quotes = juce::String::repeatedString ("&#34;", StateText::mostContent - content - 2);
+    const auto text = stateOf (parameters + "<N v=\"" + quotes + "\"/>");
+    ASSERT_EQ ((int) contentOf (text), StateText::mostContent);
+
+    KestrovaleAudioProcessor p;
+    moveAwayFromTheDefaults (p);
+    loadState (p, blockAround (text));
+    ASSERT_EQ (p.readParameter ("decay"), 1.0f) << "refused";
+    ASSERT_FALSE (p.undoManager.canUndo());
+
+    const auto saved = saveState (p);
+    EXPECT_GT (saved.getSize() - 9, text.getNumBytesAsUTF8()) << "the save writes no more than it read";
+    EXPECT_LE (saved.getSize() - 9, StateText::longestText);
+    expectSavedBlockLoadsAgain (p);
+
+    juce::Random random (20261216);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        expectSavedBlockLoadsAgain (p);
+    }
 }

@@ -13,9 +13,9 @@ namespace
 constexpr juce::uint32 stateBlockMagic = 0x21324356;
 constexpr int headerSize = 8; // magic and length
 
-// The XML of a state block, as JUCE's getXmlFromBinary reads it, but with its text checked
-// before JUCE parses it; nullptr for a block that is not acceptable.
-std::unique_ptr<juce::XmlElement> stateXml (const void* data, int sizeInBytes)
+// The tree of a state block's text, read as JUCE's getXmlFromBinary finds the text, but by
+// StateText's reader; an invalid tree for a block that is not acceptable.
+juce::ValueTree stateTree (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != stateBlockMagic)
         return {};
@@ -26,7 +26,7 @@ std::unique_ptr<juce::XmlElement> stateXml (const void* data, int sizeInBytes)
         return {};
 
     const auto* text = static_cast<const char*> (data) + headerSize;
-    return StateText::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - headerSize, length)));
+    return StateText::read (text, (size_t) juce::jmin (sizeInBytes - headerSize, length));
 }
 
 // A usable value text: a decimal number and nothing else (blanks around it aside) whose
@@ -149,13 +149,17 @@ void KestrovaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void KestrovaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything unacceptable is ignored silently; the state and the undo history stay as they were.
-    const auto xml = stateXml (data, sizeInBytes);
+    auto state = stateTree (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (stateType))
+    if (! state.isValid() || ! state.getType().toString().equalsIgnoreCase (stateType))
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
     bindEveryParameter (state, apvts);
+
+    // Binding may add elements and values; the tree must stay within the text's bounds, so that
+    // the blocks saved from it load again.
+    if (! StateText::fitsBounds (state))
+        return;
 
     apvts.replaceState (state); // also clears the undo history
 

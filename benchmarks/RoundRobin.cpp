@@ -8,6 +8,7 @@
 
 #include "BenchmarkSignals.h"
 #include "BenchmarkSubjects.h"
+#include "Median.h"
 #include "ThreadClock.h"
 
 namespace bench
@@ -16,16 +17,6 @@ namespace
 {
 std::vector<CaseResult> results;
 std::string dragonflyError;
-
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return std::numeric_limits<double>::quiet_NaN();
-
-    std::sort (values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
 
 std::vector<double> ratios (const std::vector<double>& numerators, const std::vector<double>& denominators)
 {

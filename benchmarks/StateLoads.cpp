@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Median.h"
 #include "StateTexts.h"
 #include "ThreadClock.h"
 #include "processor/PluginProcessor.h"
@@ -14,13 +15,6 @@ namespace bench
 namespace
 {
 std::vector<StateResult> results;
-
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
 
 void storeResult (const StateResult& result)
 {

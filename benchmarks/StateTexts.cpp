@@ -64,16 +64,6 @@ juce::String stateWith (const juce::String& extra)
     return "<KESTROVALE_STATE>" + ownParameters() + extra + "</KESTROVALE_STATE>";
 }
 
-juce::String repeated (const juce::String& piece, int count)
-{
-    juce::MemoryOutputStream out;
-
-    for (int i = 0; i < count; ++i)
-        out << piece;
-
-    return out.toString();
-}
-
 // The text of the largest count that the reader still takes, for a shape that grows with its
 // count: the costliest text of that shape within the bounds.
 juce::String largestAccepted (const std::function<juce::String (int)>& shape)
@@ -166,15 +156,15 @@ std::vector<StateCase> stateCases()
     return {
         { ownStateCase, ownBlock() },
         // One attribute of character references, as long as the content allows.
-        { "references", blockAround (largestAccepted ([] (int n) { return stateWith ("<N v=\"" + repeated ("&#65;", n) + "\"/>"); })) },
+        { "references", blockAround (largestAccepted ([] (int n) { return stateWith ("<N v=\"" + juce::String::repeatedString ("&#65;", n) + "\"/>"); })) },
         // The same with quotes, which the next save writes six bytes each: its longest text.
-        { "quotes", blockAround (largestAccepted ([] (int n) { return stateWith ("<N v=\"" + repeated ("&#34;", n) + "\"/>"); })) },
+        { "quotes", blockAround (largestAccepted ([] (int n) { return stateWith ("<N v=\"" + juce::String::repeatedString ("&#34;", n) + "\"/>"); })) },
         // Attributes of distinct names, as many to an element and in all as the bounds allow.
         { "attributes", blockAround (largestAccepted ([] (int n) { return stateWith (distinctAttributes (n)); })) },
         // One start tag of distinct attributes as long as a text may be: refused, but read whole.
         { "long-tag", blockAround (oneLongTag()), false },
         // Empty elements, as many as the bounds allow.
-        { "elements", blockAround (largestAccepted ([] (int n) { return stateWith (repeated ("<a/>", n)); })) },
+        { "elements", blockAround (largestAccepted ([] (int n) { return stateWith (juce::String::repeatedString ("<a/>", n)); })) },
         // PARAM elements of unknown IDs, as many as the bounds allow.
         { "unknown-params", blockAround (largestAccepted ([] (int n)
           {
@@ -186,7 +176,7 @@ std::vector<StateCase> stateCases()
               return stateWith (out.toString());
           })) },
         // Character references in content (dropped), up to the longest text.
-        { "longest-text", blockAround (largestAccepted ([] (int n) { return stateWith (repeated ("&#65;", n)); })) },
+        { "longest-text", blockAround (largestAccepted ([] (int n) { return stateWith (juce::String::repeatedString ("&#65;", n)); })) },
     };
 }
 

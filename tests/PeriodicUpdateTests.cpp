@@ -34,15 +34,7 @@ struct PeriodicUpdateTest : testsupport::EditorRig
         ProcessorProbe::silentSampleCount (processor) = (juce::int64) std::lround (silentSeconds * ProcessorProbe::sampleRate (processor));
     }
 
-    juce::Slider& knobSlider (const char* paramId)
-    {
-        for (auto& knob : Probe::knobs (*editor))
-            if (knob->paramId == paramId)
-                return knob->slider;
-
-        ADD_FAILURE() << "no knob " << paramId;
-        return Probe::knobs (*editor).front()->slider;
-    }
+    juce::Slider& knobSlider (const char* paramId) { return Probe::knobSlider (*editor, paramId); }
 
     const juce::var* effectivePosition (const char* paramId)
     {

@@ -41,15 +41,7 @@ struct Session
         testsupport::runStateTimer (processor);
     }
 
-    juce::Slider& knobSlider (const juce::String& paramId)
-    {
-        for (auto& knob : Probe::knobs (*editor))
-            if (knob->paramId == paramId)
-                return knob->slider;
-
-        ADD_FAILURE() << "no knob for " << paramId;
-        return Probe::knobs (*editor).front()->slider;
-    }
+    juce::Slider& knobSlider (const juce::String& paramId) { return Probe::knobSlider (*editor, paramId); }
 
     // A drag on a knob as the slider reports it to its attachment: drag start, a few values
     // on the way to the proportion `to` of its travel, drag end.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditorLayout.h"
-#include "editor/KnobTables.h"
 #include "support/DesktopPointer.h"
 #include "support/EditorProbe.h"
 #include "support/ParameterSetting.h"
@@ -50,38 +49,11 @@ struct DesktopSession
     int undoCount() const { return processor.undoManager.getUndoDescriptions().size(); }
     int redoCount() const { return processor.undoManager.getRedoDescriptions().size(); }
 
-    juce::Slider& knob (const juce::String& paramId)
-    {
-        for (auto& k : Probe::knobs (*editor))
-            if (k->paramId == paramId)
-                return k->slider;
-
-        ADD_FAILURE() << "no knob for " << paramId;
-        return Probe::knobs (*editor).front()->slider;
-    }
-
-    juce::Button& toggle (const juce::String& paramId)
-    {
-        for (size_t i = 0; i < KnobTables::toggleRows.size(); ++i)
-            if (paramId == KnobTables::toggleRows[i].paramId)
-                return Probe::toggles (*editor)[i]->button;
-
-        ADD_FAILURE() << "no toggle for " << paramId;
-        return Probe::toggles (*editor).front()->button;
-    }
+    juce::Slider& knob (const juce::String& paramId) { return Probe::knobSlider (*editor, paramId); }
+    juce::Button& toggle (const juce::String& paramId) { return Probe::toggleButton (*editor, paramId); }
 
     void click (juce::Component& control) { pointer->click (control); }
     void clickUndo() { click (Probe::undoButton (*editor)); }
-
-    // A press in the XY pad and a drag to another point (the editor is at its design size).
-    void dragInPad (juce::Point<float> from, juce::Point<float> to) { pointer->drag (from, to); }
-
-    // A horizontal Guard slider dragged sideways from its centre.
-    void dragSideways (juce::Slider& slider, float pixels)
-    {
-        const auto from = pointer->centreOf (slider);
-        pointer->drag (from, from + juce::Point<float> (pixels, 0.0f));
-    }
 };
 
 juce::Point<float> padPoint (float u, float v)
@@ -104,10 +76,10 @@ const UserAction edits[] {
     { "MANUAL", [] (DesktopSession& s) { s.click (Probe::manualButton (*s.editor)); } },
     { "modulation target PAN", [] (DesktopSession& s) { s.click (Probe::modTargetButtons (*s.editor)[1]); } },
     { "BYPASS", [] (DesktopSession& s) { s.click (Probe::bypassButton (*s.editor)); } },
-    { "knob drag (Room Size)", [] (DesktopSession& s) { s.pointer->dragUp (s.knob ("roomSize"), 40.0f); } },
+    { "knob drag (Room Size)", [] (DesktopSession& s) { s.pointer->dragFromCentre (s.knob ("roomSize"), { 0.0f, -40.0f }); } },
     { "double-click reset (Decay)", [] (DesktopSession& s) { s.pointer->doubleClick (s.knob ("decay")); } },
-    { "XY pad press and drag", [] (DesktopSession& s) { s.dragInPad (padPoint (0.2f, 0.3f), padPoint (0.7f, 0.6f)); } },
-    { "Guard slider drag", [] (DesktopSession& s) { s.dragSideways (Probe::monoPrioritySlider (*s.editor), 30.0f); } },
+    { "XY pad press and drag", [] (DesktopSession& s) { s.pointer->drag (padPoint (0.2f, 0.3f), padPoint (0.7f, 0.6f)); } },
+    { "Guard slider drag", [] (DesktopSession& s) { s.pointer->dragFromCentre (Probe::monoPrioritySlider (*s.editor), { 30.0f, 0.0f }); } },
     { "preset >", [] (DesktopSession& s) { s.click (Probe::presetNextButton (*s.editor)); } },
 };
 
@@ -143,7 +115,7 @@ TEST (UndoAtAPersonsPace, UndoSoonAfterAnEditTakesBackThatEditOnly)
         s.open();
         s.click (s.toggle ("protectLows"));
         testsupport::runStateTimer (s.processor);
-        s.pointer->dragUp (s.knob ("decay"), 30.0f);
+        s.pointer->dragFromCentre (s.knob ("decay"), { 0.0f, -30.0f });
         s.close();
         testsupport::runStateTimer (s.processor);
         round.prepared = s.values();
@@ -265,7 +237,7 @@ TEST (UndoAtAPersonsPace, RandomActionsWithTheTimersRunningKeepTheHistoryToWhatT
             {
                 auto& knobs = Probe::knobs (editor);
                 const float pixels = (10.0f + 50.0f * random.nextFloat()) * (random.nextBool() ? 1.0f : -1.0f);
-                s.pointer->dragUp (knobs[(size_t) random.nextInt ((int) knobs.size())]->slider, pixels);
+                s.pointer->dragFromCentre (knobs[(size_t) random.nextInt ((int) knobs.size())]->slider, { 0.0f, -pixels });
                 break;
             }
             case knobReset:
@@ -290,13 +262,13 @@ TEST (UndoAtAPersonsPace, RandomActionsWithTheTimersRunningKeepTheHistoryToWhatT
                 break;
             }
             case pad:
-                s.dragInPad (padPoint (random.nextFloat(), random.nextFloat()), padPoint (random.nextFloat(), random.nextFloat()));
+                s.pointer->drag (padPoint (random.nextFloat(), random.nextFloat()), padPoint (random.nextFloat(), random.nextFloat()));
                 break;
             case guardSlider:
             {
                 juce::Slider* const sliders[] { &Probe::guardLowSlider (editor), &Probe::guardHighSlider (editor),
                                                 &Probe::monoPrioritySlider (editor) };
-                s.dragSideways (*sliders[random.nextInt (3)], (10.0f + 40.0f * random.nextFloat()) * (random.nextBool() ? 1.0f : -1.0f));
+                s.pointer->dragFromCentre (*sliders[random.nextInt (3)], { (10.0f + 40.0f * random.nextFloat()) * (random.nextBool() ? 1.0f : -1.0f), 0.0f });
                 break;
             }
             case preset: s.click (random.nextBool() ? Probe::presetNextButton (editor) : Probe::presetPrevButton (editor)); break;

@@ -66,6 +66,8 @@ private:
     // start one for every knob drag and toggle click, after what is still pending has gone
     // into the transaction before: one undo takes back that action only.
     void beginUndoStep();
+    // One click's parameter change as an undo step of its own: begun, set, written in.
+    void setParameterAsUndoStep (const char* paramId, float plainValue);
 
     //==============================================================================
     // Button and preset handlers (PresetsAndCompare.cpp)

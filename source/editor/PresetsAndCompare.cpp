@@ -113,30 +113,22 @@ void KestrovaleAudioProcessorEditor::undoLastTransaction()
 
 void KestrovaleAudioProcessorEditor::switchGuardToManual()
 {
-    beginUndoStep();
-    setParameterValue ("guardAuto", 0.0f);
-    commitPendingValues();
+    setParameterAsUndoStep ("guardAuto", 0.0f);
 }
 
 void KestrovaleAudioProcessorEditor::stepErPattern()
 {
-    beginUndoStep();
     const int pattern = juce::roundToInt (audioProcessor.readParameter ("erPattern"));
-    setParameterValue ("erPattern", (float) ((pattern + 1) % numChoices ("erPattern")));
-    commitPendingValues();
+    setParameterAsUndoStep ("erPattern", (float) ((pattern + 1) % numChoices ("erPattern")));
 }
 
 void KestrovaleAudioProcessorEditor::stepSpaceType (int offset)
 {
-    beginUndoStep();
     const int type = juce::roundToInt (audioProcessor.readParameter ("spaceType"));
-    setParameterValue ("spaceType", (float) ((type + offset) % numChoices ("spaceType")));
-    commitPendingValues();
+    setParameterAsUndoStep ("spaceType", (float) ((type + offset) % numChoices ("spaceType")));
 }
 
 void KestrovaleAudioProcessorEditor::selectModTarget (int index)
 {
-    beginUndoStep();
-    setParameterValue ("modTarget", (float) index);
-    commitPendingValues();
+    setParameterAsUndoStep ("modTarget", (float) index);
 }

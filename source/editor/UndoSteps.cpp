@@ -25,3 +25,10 @@ void KestrovaleAudioProcessorEditor::beginUndoStep()
     commitPendingValues();
     audioProcessor.undoManager.beginNewTransaction();
 }
+
+void KestrovaleAudioProcessorEditor::setParameterAsUndoStep (const char* paramId, float plainValue)
+{
+    beginUndoStep();
+    setParameterValue (paramId, plainValue);
+    commitPendingValues();
+}

@@ -90,7 +90,7 @@ TEST_P (ValidationAutomation, RandomChangesPerSubBlockWhileOtherThreadsChangePar
     {
         parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
         ++messageThreadChanges;
-        validation::runMessageLoopFor (2);
+        validation::runMessageThreadFor (2);
     }
 
     audio.join();

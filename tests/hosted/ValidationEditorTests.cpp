@@ -26,13 +26,13 @@ TEST (ValidationEditor, OpenedAndClosedTwentyTimesWhileAudioRuns)
             validation::EditorWindow window (*plugin);
             ASSERT_NE (window.get(), nullptr) << "round " << round;
             EXPECT_EQ (plugin->getActiveEditor(), window.get());
-            validation::runMessageLoopFor (60); // time for the editor's 33 ms timer to run
+            validation::runMessageThreadFor (60); // time for the editor's 33 ms timer to run
             validation::waitForBlocks (audio, 1); // audio goes on while the editor is open
             expectRealView (*window.get());
         }
 
         EXPECT_EQ (plugin->getActiveEditor(), nullptr) << "round " << round;
-        validation::runMessageLoopFor (5);
+        validation::runMessageThreadFor (5);
     }
 
     // Audio goes on after all the editors have gone.
@@ -51,7 +51,7 @@ TEST (ValidationEditor, OpensBeforeAnyPreparation)
     {
         validation::EditorWindow window (*plugin);
         ASSERT_NE (window.get(), nullptr);
-        validation::runMessageLoopFor (300); // several timer ticks with no audio at all
+        validation::runMessageThreadFor (300); // several timer ticks with no audio at all
         expectRealView (*window.get());
     }
 
@@ -65,7 +65,7 @@ TEST (ValidationEditor, OpensBeforeAnyPreparation)
 
     validation::EditorWindow again (*plugin);
     ASSERT_NE (again.get(), nullptr);
-    validation::runMessageLoopFor (100);
+    validation::runMessageThreadFor (100);
     expectRealView (*again.get());
 }
 
@@ -75,7 +75,7 @@ TEST (ValidationEditor, EveryParameterSetHundredTimesWhileTheEditorIsOpen)
     ASSERT_NE (plugin, nullptr);
     validation::EditorWindow window (*plugin);
     ASSERT_NE (window.get(), nullptr);
-    validation::runMessageLoopFor (100);
+    validation::runMessageThreadFor (100);
 
     // Even parameters sweep up to 1, odd ones down to 0: the last value of each is exact
     // in every parameter kind, so the plug-in's final values can be compared below.
@@ -91,7 +91,7 @@ TEST (ValidationEditor, EveryParameterSetHundredTimesWhileTheEditorIsOpen)
             testsupport::dispatchPendingMessages();
         }
 
-        validation::runMessageLoopFor (40); // one tick of the editor's timer at least
+        validation::runMessageThreadFor (40); // one tick of the editor's timer at least
     }
 
     EXPECT_EQ (plugin->getActiveEditor(), window.get());

@@ -169,7 +169,7 @@ TEST (ValidationHostileValues, NonFiniteParameterValuesLeaveTheEffectAsIfTheyNev
     }
 
     // The editor took every value on the message thread as it came; now it paints them.
-    validation::runMessageLoopFor (200);
+    validation::runMessageThreadFor (200);
     EXPECT_TRUE (pair.process (2));
 }
 

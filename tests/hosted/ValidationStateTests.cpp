@@ -129,7 +129,7 @@ TEST (ValidationState, StateSetFromABackgroundThreadWhileTheEditorIsOpen)
     validation::AudioThread audio (*plugin, 512);
     validation::EditorWindow window (*plugin);
     ASSERT_NE (window.get(), nullptr);
-    validation::runMessageLoopFor (150);
+    validation::runMessageThreadFor (150);
 
     std::atomic<bool> loaded { false };
     std::thread loader ([&]
@@ -142,11 +142,11 @@ TEST (ValidationState, StateSetFromABackgroundThreadWhileTheEditorIsOpen)
         loaded = true;
     });
 
-    validation::runMessageLoopFor (validation::hangLimitMs, [&] { return loaded.load(); });
+    validation::runMessageThreadFor (validation::hangLimitMs, [&] { return loaded.load(); });
     loader.join();
     ASSERT_TRUE (loaded.load());
 
-    validation::runMessageLoopFor (150); // the editor's timer catches up with the new values
+    validation::runMessageThreadFor (150); // the editor's timer catches up with the new values
 
     const auto current = validation::pluginStateXml (*plugin);
     ASSERT_NE (current, nullptr);

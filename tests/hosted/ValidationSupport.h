@@ -161,22 +161,7 @@ inline NoiseRun processNoise (juce::AudioPluginInstance& plugin, int numBlocks, 
 // hang: far beyond what the slowest machine needs, and returned from as soon as it happens.
 constexpr int hangLimitMs = 60'000;
 
-// Runs the message thread's queue (timers, async updates, the plug-in's own events, the
-// X server's) for the given time or until done() holds.
-inline void runMessageLoopFor (int milliseconds, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        testsupport::dispatchPendingMessages();
-
-        if (done && done())
-            return;
-
-        juce::Thread::sleep (1);
-    }
-}
+using testsupport::runMessageThreadFor;
 
 //==============================================================================
 // Drives processBlock on a thread of its own, as a host's audio thread does, with noise
@@ -242,7 +227,7 @@ private:
 inline void waitForBlocks (const AudioThread& audio, int count)
 {
     const int target = audio.blocks() + count;
-    runMessageLoopFor (hangLimitMs, [&] { return audio.blocks() >= target; });
+    runMessageThreadFor (hangLimitMs, [&] { return audio.blocks() >= target; });
     ASSERT_GE (audio.blocks(), target) << "the audio thread stalled";
 }
 

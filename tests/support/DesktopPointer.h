@@ -14,23 +14,6 @@
 
 namespace testsupport
 {
-// Runs the message thread (timers, queued messages, the display's events) for `milliseconds`
-// of real time; 0 delivers only what is already queued.
-inline void runMessageThreadFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    do
-    {
-        dispatchPendingMessages();
-
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
-            break;
-
-        juce::Thread::sleep (1);
-    } while (true);
-}
-
 class DesktopPointer
 {
 public:
@@ -108,11 +91,11 @@ public:
         send (to, 0);
     }
 
-    // A knob turned by dragging the pointer up (positive) or down from its centre.
-    void dragUp (juce::Component& control, float pixels)
+    // A drag from a control's centre by `offset` (a knob turns up as the pointer goes up).
+    void dragFromCentre (juce::Component& control, juce::Point<float> offset)
     {
         const auto from = centreOf (control);
-        drag (from, from - juce::Point<float> (0.0f, pixels));
+        drag (from, from + offset);
     }
 
 private:

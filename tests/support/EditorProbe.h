@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include "editor/KnobTables.h"
 #include "editor/PluginEditor.h"
 
 // The tests' door to the editor's controls and editor-side state: one accessor per
@@ -40,6 +43,28 @@ struct KestrovaleEditorProbe
     static auto& inputMeterLevel (E& e) { return e.inputMeterLevel; }
     static auto& outputMeterLevel (E& e) { return e.outputMeterLevel; }
     static auto& animationPhase (E& e) { return e.animationPhase; }
+
+    // The knob and the toggle bound to a parameter (the first of their kind, and a failed
+    // test, when there is none).
+    static juce::Slider& knobSlider (E& e, const juce::String& paramId)
+    {
+        for (auto& knob : e.knobs)
+            if (knob->paramId == paramId)
+                return knob->slider;
+
+        ADD_FAILURE() << "no knob for " << paramId;
+        return e.knobs.front()->slider;
+    }
+
+    static juce::Button& toggleButton (E& e, const juce::String& paramId)
+    {
+        for (size_t i = 0; i < KnobTables::toggleRows.size(); ++i)
+            if (paramId == KnobTables::toggleRows[i].paramId)
+                return e.toggles[i]->button;
+
+        ADD_FAILURE() << "no toggle for " << paramId;
+        return e.toggles.front()->button;
+    }
 
     static void setParameterValue (E& e, const char* id, float value) { e.setParameterValue (id, value); }
     static void loadPreset (E& e) { e.loadPreset(); }
